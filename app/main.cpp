@@ -1,0 +1,29 @@
+// The run time around the entry: the floating-point mode, the backend, the
+// screen and application objects; then WinMain.
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "app/WinMain.h"
+#include "platform/Backend.h"
+#include "vcl/FloatingPoint.h"
+#include "vcl/Forms.h"
+
+int main() {
+    SetExtendedPrecision();
+    std::string error;
+    const std::unique_ptr<platform::Platform> backend = platform::OpenBackend(error);
+    if (!backend) {
+        std::fprintf(stderr, "clock: %s\n", error.c_str());
+        return 1;
+    }
+    platform::Install(backend.get());
+    int code = 1;
+    {
+        const TVclRuntime runtime;
+        code = WinMain();
+    }
+    platform::Install(nullptr);
+    return code;
+}

@@ -1,0 +1,62 @@
+// The cost of one tick on the null backend: the six clock samples alone, and
+// the samples with the whole face's drawing.
+
+#include <benchmark/benchmark.h>
+
+#include "clock/ClockFace.h"
+#include "clock/ClockReadings.h"
+#include "platform/null/NullPlatform.h"
+#include "vcl/FloatingPoint.h"
+
+namespace {
+
+class TickFixture {
+public:
+    TickFixture() : Surface((platform::Install(&Null), nullptr)) {
+        Null.Times.push_back({2026, 12, 18, 10, 10, 30, 0});
+        Surface.Width = 138;
+        Surface.Height = 136;
+        Canvas.SetHandle(Null.GetDC(1));
+        Canvas.Brush->Color = clBlack;
+        Canvas.Font->Color = clSilver;
+    }
+    ~TickFixture() {
+        platform::DeviceContext* dc = Canvas.Handle();
+        Canvas.SetHandle(nullptr);
+        Null.ReleaseDC(1, dc);
+        platform::Install(nullptr);
+    }
+
+    platform::null::NullPlatform Null;
+    TControl Surface;
+    TCanvas Canvas;
+};
+
+void SixClockSamples(benchmark::State& state) {
+    TickFixture tick;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(HourPosition());
+        benchmark::DoNotOptimize(MinutePosition());
+        benchmark::DoNotOptimize(SecondPosition());
+    }
+}
+BENCHMARK(SixClockSamples);
+
+void OneTick(benchmark::State& state) {
+    TickFixture tick;
+    for (auto _ : state) {
+        DrawClockFace(tick.Canvas, tick.Surface, 69, 68);
+        tick.Null.Calls.clear();
+    }
+}
+BENCHMARK(OneTick);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    SetExtendedPrecision();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

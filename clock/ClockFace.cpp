@@ -1,0 +1,65 @@
+#include "clock/ClockFace.h"
+
+#include <cmath>
+
+#include "clock/ClockReadings.h"
+#include "vcl/SysUtils.h"
+
+namespace {
+
+constexpr int DialInset = 6;
+constexpr int NumeralInset = 20;
+constexpr long double OneTwelfth = 1.0L / 12.0L;
+
+// Real products are extended; each angle is stored as a double before its
+// sine or cosine is taken; offsets truncate toward zero.
+int Offset(long double Trig, int Radius) { return static_cast<int>(Trig * Radius); }
+
+void SetPen(TCanvas& Canvas, TColor Color, int Width) {
+    Canvas.Pen->Color = Color;
+    Canvas.Pen->Width = Width;
+    Canvas.Pen->Style = psSolid;
+}
+
+void DrawHand(TCanvas& Canvas, double Step, double Position, TColor Color, int Width, int Length,
+              int CenterX, int CenterY) {
+    const TFacePoint end = HandEnd(Step, Position, Length, CenterX, CenterY);
+    SetPen(Canvas, Color, Width);
+    Canvas.MoveTo(CenterX, CenterY);
+    Canvas.LineTo(end.X, end.Y);
+}
+
+} // namespace
+
+TFacePoint NumeralOrigin(int I, int CenterX, int CenterY) {
+    const auto angle = static_cast<double>(static_cast<long double>(I) * FullTurn * OneTwelfth);
+    const int shift = I <= 9 ? 4 : 8;
+    const int x = Offset(std::sin(static_cast<long double>(angle)), CenterX - NumeralInset) +
+                  CenterX - shift;
+    const int y = CenterY - 4 -
+                  Offset(std::cos(static_cast<long double>(angle)), CenterY - NumeralInset);
+    return {x, y};
+}
+
+// The vertical offset is taken before the horizontal one.
+TFacePoint HandEnd(double Step, double Position, int Length, int CenterX, int CenterY) {
+    const auto angle = static_cast<double>(static_cast<long double>(Step) * Position);
+    const int y = CenterY - Offset(std::cos(static_cast<long double>(angle)), Length);
+    const int x = CenterX + Offset(std::sin(static_cast<long double>(angle)), Length);
+    return {x, y};
+}
+
+void DrawClockFace(TCanvas& Canvas, const TControl& Window, int CenterX, int CenterY) {
+    SetPen(Canvas, clGray, 3);
+    const int width = Window.ClientWidth();
+    const int height = Window.ClientHeight();
+    Canvas.Ellipse(DialInset, DialInset, width - DialInset, height - DialInset);
+    for (int i = 1; i <= 12; ++i) {
+        const TFacePoint origin = NumeralOrigin(i, CenterX, CenterY);
+        Canvas.TextOut(origin.X, origin.Y, IntToStr(i));
+    }
+    DrawHand(Canvas, HourStep, HourPosition(), clBlue, 3, CenterX / 3, CenterX, CenterY);
+    DrawHand(Canvas, MinuteStep, MinutePosition(), clRed, 3, (2 * CenterX) / 3, CenterX, CenterY);
+    DrawHand(Canvas, MinuteStep, SecondPosition(), clGreen, 1, (4 * CenterX) / 5, CenterX,
+             CenterY);
+}

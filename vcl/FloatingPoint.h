@@ -1,0 +1,9 @@
+#pragma once
+
+// The x87 unit in the mode the readings rely on: 64-bit significands,
+// rounding to nearest. Windows x64 starts threads at 53 bits, so the mode is
+// set explicitly rather than taken from the platform's default.
+void SetExtendedPrecision();
+
+// The x87 control word as it stands, for the tests.
+unsigned short GetX87ControlWord();

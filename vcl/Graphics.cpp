@@ -1,0 +1,203 @@
+#include "vcl/Graphics.h"
+
+#include <array>
+#include <utility>
+
+#include "vcl/FormReader.h"
+#include "vcl/SysUtils.h"
+#include "vcl/Windows.h"
+
+std::optional<TColor> IdentToColor(std::string_view Ident) {
+    static constexpr std::array<std::pair<std::string_view, TColor>, 16> names{{
+        {"clBlack", clBlack}, {"clMaroon", clMaroon}, {"clGreen", clGreen},
+        {"clOlive", clOlive}, {"clNavy", clNavy},     {"clPurple", clPurple},
+        {"clTeal", clTeal},   {"clGray", clGray},     {"clSilver", clSilver},
+        {"clRed", clRed},     {"clLime", clLime},     {"clYellow", clYellow},
+        {"clBlue", clBlue},   {"clFuchsia", clFuchsia}, {"clAqua", clAqua},
+        {"clWhite", clWhite},
+    }};
+    for (const auto& [name, color] : names) {
+        if (name == Ident) {
+            return color;
+        }
+    }
+    return std::nullopt;
+}
+
+platform::PenSpec TPen::Spec() const {
+    return {Color, Width, static_cast<platform::PenStyle>(Style)};
+}
+
+platform::BrushSpec TBrush::Spec() const {
+    return {Color, Style == bsSolid ? platform::BrushStyle::Solid : platform::BrushStyle::Clear};
+}
+
+int TFont::Size() const {
+    return Height < 0 ? -MulDiv(Height, 72, PixelsPerInch) : Height;
+}
+
+void TFont::SetSize(int Points) { Height = -MulDiv(Points, PixelsPerInch, 72); }
+
+platform::FontSpec TFont::Spec() const {
+    return {Name,
+            Height,
+            (Style & fsBold) != 0,
+            (Style & fsItalic) != 0,
+            (Style & fsUnderline) != 0,
+            (Style & fsStrikeOut) != 0,
+            Charset};
+}
+
+namespace {
+
+TFontStyles ReadFontStyles(const TPropertyValue& Value) {
+    TFontStyles styles = 0;
+    for (const std::string& element : Value.AsSet()) {
+        if (element == "fsBold") {
+            styles |= fsBold;
+        } else if (element == "fsItalic") {
+            styles |= fsItalic;
+        } else if (element == "fsUnderline") {
+            styles |= fsUnderline;
+        } else if (element == "fsStrikeOut") {
+            styles |= fsStrikeOut;
+        } else {
+            throw EReadError("Invalid font style " + element);
+        }
+    }
+    return styles;
+}
+
+int ReadCharset(const TPropertyValue& Value) {
+    if (Value.IsInteger()) {
+        return static_cast<int>(Value.AsInteger());
+    }
+    const std::string& ident = Value.AsIdent();
+    if (ident == "ANSI_CHARSET") {
+        return ANSI_CHARSET;
+    }
+    if (ident == "DEFAULT_CHARSET") {
+        return DEFAULT_CHARSET;
+    }
+    if (ident == "SYMBOL_CHARSET") {
+        return SYMBOL_CHARSET;
+    }
+    throw EReadError("Invalid charset " + ident);
+}
+
+} // namespace
+
+void TFont::ReadProperty(const std::string& Property, const TPropertyValue& Value) {
+    if (Property == "Height") {
+        Height = static_cast<int>(Value.AsInteger());
+    } else if (Property == "Size") {
+        SetSize(static_cast<int>(Value.AsInteger()));
+    } else if (Property == "Name") {
+        Name = Value.AsString();
+    } else if (Property == "Style") {
+        Style = ReadFontStyles(Value);
+    } else if (Property == "Color") {
+        Color = Value.AsColor();
+    } else if (Property == "Charset") {
+        Charset = ReadCharset(Value);
+    } else {
+        throw EReadError("Property Font." + Property + " does not exist");
+    }
+}
+
+// --- TCanvas ---
+
+platform::DeviceContext* TCanvas::Handle() {
+    if (FHandle == nullptr) {
+        CreateHandle();
+    }
+    return FHandle;
+}
+
+void TCanvas::SetHandle(platform::DeviceContext* Handle) {
+    FHandle = Handle;
+    FSelectedPen.reset();
+    FSelectedBrush.reset();
+    FSelectedFont.reset();
+    FSelectedTextColor.reset();
+}
+
+void TCanvas::RequiredState(unsigned State) {
+    Handle();
+    if ((State & csPen) != 0) {
+        SelectPen();
+    }
+    if ((State & csBrush) != 0) {
+        SelectBrush();
+    }
+    if ((State & csFont) != 0) {
+        SelectFont();
+    }
+}
+
+void TCanvas::SelectPen() {
+    const platform::PenSpec pen = FPen.Spec();
+    if (FSelectedPen != pen) {
+        FHandle->SelectPen(pen);
+        FSelectedPen = pen;
+    }
+}
+
+void TCanvas::SelectBrush() {
+    const platform::BrushSpec brush = FBrush.Spec();
+    if (FSelectedBrush == brush) {
+        return;
+    }
+    FHandle->SelectBrush(brush);
+    if (brush.Style == platform::BrushStyle::Solid) {
+        FHandle->SetBkColor(brush.Color);
+        FHandle->SetBkMode(platform::BackgroundMode::Opaque);
+    } else {
+        FHandle->SetBkMode(platform::BackgroundMode::Transparent);
+    }
+    FSelectedBrush = brush;
+}
+
+void TCanvas::SelectFont() {
+    const platform::FontSpec font = FFont.Spec();
+    if (FSelectedFont != font) {
+        FHandle->SelectFont(font);
+        FSelectedFont = font;
+    }
+    if (FSelectedTextColor != FFont.Color) {
+        FHandle->SetTextColor(FFont.Color);
+        FSelectedTextColor = FFont.Color;
+    }
+}
+
+void TCanvas::Ellipse(int X1, int Y1, int X2, int Y2) {
+    RequiredState(csPen | csBrush);
+    FHandle->Ellipse(X1, Y1, X2, Y2);
+}
+
+void TCanvas::TextOut(int X, int Y, const std::string& Text) {
+    RequiredState(csFont | csBrush);
+    FHandle->TextOut(X, Y, Text);
+    MoveTo(X + TextWidth(Text), Y);
+}
+
+void TCanvas::MoveTo(int X, int Y) {
+    RequiredState(0);
+    FHandle->MoveTo(X, Y);
+}
+
+void TCanvas::LineTo(int X, int Y) {
+    RequiredState(csPen);
+    FHandle->LineTo(X, Y);
+}
+
+void TCanvas::FillRect(const TRect& Rect) {
+    RequiredState(csBrush);
+    FHandle->FillRect({Rect.Left, Rect.Top, Rect.Right, Rect.Bottom});
+}
+
+TSize TCanvas::TextExtent(const std::string& Text) {
+    RequiredState(csFont);
+    const platform::Size size = FHandle->TextExtent(Text);
+    return {size.Width, size.Height};
+}

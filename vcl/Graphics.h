@@ -1,0 +1,136 @@
+#pragma once
+
+// Colours, pens, brushes, fonts and the canvas that draws with them through
+// a device context of the platform.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/Platform.h"
+
+// Red in the lowest byte, then green, then blue.
+using TColor = std::uint32_t;
+
+inline constexpr TColor clBlack = 0x000000;
+inline constexpr TColor clMaroon = 0x000080;
+inline constexpr TColor clGreen = 0x008000;
+inline constexpr TColor clOlive = 0x008080;
+inline constexpr TColor clNavy = 0x800000;
+inline constexpr TColor clPurple = 0x800080;
+inline constexpr TColor clTeal = 0x808000;
+inline constexpr TColor clGray = 0x808080;
+inline constexpr TColor clSilver = 0xC0C0C0;
+inline constexpr TColor clRed = 0x0000FF;
+inline constexpr TColor clLime = 0x00FF00;
+inline constexpr TColor clYellow = 0x00FFFF;
+inline constexpr TColor clBlue = 0xFF0000;
+inline constexpr TColor clFuchsia = 0xFF00FF;
+inline constexpr TColor clAqua = 0xFFFF00;
+inline constexpr TColor clWhite = 0xFFFFFF;
+
+std::optional<TColor> IdentToColor(std::string_view Ident);
+
+enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
+enum TBrushStyle { bsSolid, bsClear };
+
+enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+using TFontStyles = unsigned;
+
+inline constexpr int ANSI_CHARSET = 0;
+inline constexpr int DEFAULT_CHARSET = 1;
+inline constexpr int SYMBOL_CHARSET = 2;
+
+class TPropertyValue;
+
+struct TPen {
+    TColor Color = clBlack;
+    int Width = 1;
+    TPenStyle Style = psSolid;
+    platform::PenSpec Spec() const;
+};
+
+struct TBrush {
+    TColor Color = clWhite;
+    TBrushStyle Style = bsSolid;
+    platform::BrushSpec Spec() const;
+};
+
+struct TFont {
+    std::string Name = "MS Sans Serif";
+    int Height = -11;
+    TFontStyles Style = 0;
+    TColor Color = clBlack;
+    int Charset = DEFAULT_CHARSET;
+    // The resolution that converts between Height and Size in points.
+    int PixelsPerInch = 96;
+
+    int Size() const;
+    void SetSize(int Points);
+    platform::FontSpec Spec() const;
+    // "Height", "Name", "Style", "Color", "Charset", "Size".
+    void ReadProperty(const std::string& Property, const TPropertyValue& Value);
+};
+
+struct TSize {
+    int cx = 0;
+    int cy = 0;
+    bool operator==(const TSize&) const = default;
+};
+
+struct TRect {
+    int Left = 0;
+    int Top = 0;
+    int Right = 0;
+    int Bottom = 0;
+    bool operator==(const TRect&) const = default;
+};
+
+// Draws through a device context, selecting pen, brush and font into it as
+// each operation needs them. A solid brush makes text opaque on its colour.
+class TCanvas {
+public:
+    TCanvas() = default;
+    TCanvas(const TCanvas&) = delete;
+    TCanvas& operator=(const TCanvas&) = delete;
+    virtual ~TCanvas() = default;
+
+    TPen* const Pen = &FPen;
+    TBrush* const Brush = &FBrush;
+    TFont* const Font = &FFont;
+
+    void Ellipse(int X1, int Y1, int X2, int Y2);
+    void TextOut(int X, int Y, const std::string& Text);
+    void MoveTo(int X, int Y);
+    void LineTo(int X, int Y);
+    void FillRect(const TRect& Rect);
+    TSize TextExtent(const std::string& Text);
+    int TextWidth(const std::string& Text) { return TextExtent(Text).cx; }
+    int TextHeight(const std::string& Text) { return TextExtent(Text).cy; }
+
+    platform::DeviceContext* Handle();
+    // Draws through a context that someone else owns (a repaint's).
+    void SetHandle(platform::DeviceContext* Handle);
+    bool HandleAllocated() const { return FHandle != nullptr; }
+
+protected:
+    // Obtains a context, or raises EOutOfResources.
+    virtual void CreateHandle() {}
+
+private:
+    enum TState : unsigned { csPen = 1, csBrush = 2, csFont = 4 };
+    void RequiredState(unsigned State);
+    void SelectPen();
+    void SelectBrush();
+    void SelectFont();
+
+    TPen FPen;
+    TBrush FBrush;
+    TFont FFont;
+    platform::DeviceContext* FHandle = nullptr;
+    std::optional<platform::PenSpec> FSelectedPen;
+    std::optional<platform::BrushSpec> FSelectedBrush;
+    std::optional<platform::FontSpec> FSelectedFont;
+    std::optional<TColor> FSelectedTextColor;
+};

@@ -1,0 +1,30 @@
+#include "window/Unit1.h"
+
+#include "clock/ClockFace.h"
+#include "vcl/FormReader.h"
+
+TForm1* Form1 = nullptr;
+
+const TPublishedTable& TForm1::Published() {
+    static const TPublishedTable table{
+        "TForm1",
+        {PublishedField<&TForm1::Timer1>("Timer1"), PublishedField<&TForm1::Label1>("Label1")},
+        {PublishedMethod<&TForm1::Timer1Timer>("Timer1Timer"),
+         PublishedMethod<&TForm1::FormResize>("FormResize")}};
+    return table;
+}
+
+// The members are left uninitialised on purpose: the instance arrives
+// zero-filled, and the form reader fills Timer1 and Label1.
+TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
+    ReadForm("TForm1", Published());
+    CenterX = Form1->ClientWidth() / 2;
+    CenterY = Form1->ClientHeight() / 2;
+}
+
+void TForm1::FormResize(TObject*) {
+    CenterX = Form1->ClientWidth() / 2;
+    CenterY = Form1->ClientHeight() / 2;
+}
+
+void TForm1::Timer1Timer(TObject*) { DrawClockFace(*Canvas(), *Form1, CenterX, CenterY); }
