@@ -70,6 +70,8 @@ struct HandRow {
     TFacePoint Hour, Minute, Second;
 };
 
+void PrintTo(const HandRow& row, std::ostream* os) { *os << row.Time; }
+
 class HandTable : public ClockFaceTest, public ::testing::WithParamInterface<HandRow> {};
 
 TEST_P(HandTable, EndPointsAtDefaultSize) {
@@ -106,7 +108,12 @@ INSTANTIATE_TEST_SUITE_P(
                       HandRow{"13:00:00", {80, 49}, {69, 22}, {69, 13}},
                       HandRow{"15:00:00", {91, 68}, {69, 22}, {69, 13}},
                       HandRow{"18:30:45", {64, 90}, {66, 113}, {15, 68}},
-                      HandRow{"23:59:59", {69, 46}, {69, 23}, {64, 14}}));
+                      HandRow{"23:59:59", {69, 46}, {69, 23}, {64, 14}}),
+    [](const ::testing::TestParamInfo<HandRow>& info) {
+        std::string name = "At" + std::string(info.param.Time);
+        std::erase(name, ':');
+        return name;
+    });
 
 TEST_F(ClockFaceTest, WideClientArea) {
     Tick(200, 100, "00:00:00");

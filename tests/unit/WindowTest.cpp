@@ -201,6 +201,8 @@ struct StartRow {
     std::vector<ShowCommand> Shows;
 };
 
+void PrintTo(const StartRow& row, std::ostream* os) { *os << "show command " << row.Command; }
+
 class ShowCommandTest : public WindowTest, public ::testing::WithParamInterface<StartRow> {};
 
 TEST_P(ShowCommandTest, StartupShowCommandDecidesTheFirstState) {
@@ -215,7 +217,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StartRow{platform::SW_SHOWDEFAULT, {ShowCommand::Normal}},
                       StartRow{1, {ShowCommand::Normal}},
                       StartRow{platform::SW_SHOWMAXIMIZED, {ShowCommand::Maximized}},
-                      StartRow{platform::SW_SHOWMINNOACTIVE, {ShowCommand::Minimized}}));
+                      StartRow{platform::SW_SHOWMINNOACTIVE, {ShowCommand::Minimized}}),
+    [](const ::testing::TestParamInfo<StartRow>& info) {
+        return "Command" + std::to_string(info.param.Command);
+    });
 
 TEST_F(WindowTest, MaximisedWindowCentresOnTheLargerClientArea) {
     Null.StartupShowCommand = platform::SW_SHOWMAXIMIZED;
