@@ -109,8 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
                       HandRow{"15:00:00", {91, 68}, {69, 22}, {69, 13}},
                       HandRow{"18:30:45", {64, 90}, {66, 113}, {15, 68}},
                       HandRow{"23:59:59", {69, 46}, {69, 23}, {64, 14}}),
-    [](const ::testing::TestParamInfo<HandRow>& info) {
-        std::string name = "At" + std::string(info.param.Time);
+    [](const ::testing::TestParamInfo<HandRow>& row) {
+        std::string name = "At" + std::string(row.param.Time);
         std::erase(name, ':');
         return name;
     });

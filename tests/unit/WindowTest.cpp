@@ -218,8 +218,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StartRow{1, {ShowCommand::Normal}},
                       StartRow{platform::SW_SHOWMAXIMIZED, {ShowCommand::Maximized}},
                       StartRow{platform::SW_SHOWMINNOACTIVE, {ShowCommand::Minimized}}),
-    [](const ::testing::TestParamInfo<StartRow>& info) {
-        return "Command" + std::to_string(info.param.Command);
+    [](const ::testing::TestParamInfo<StartRow>& row) {
+        return "Command" + std::to_string(row.param.Command);
     });
 
 TEST_F(WindowTest, MaximisedWindowCentresOnTheLargerClientArea) {
