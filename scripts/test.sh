@@ -5,4 +5,5 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
 cmake --preset ci
 cmake --build --preset ci
+scripts/check-hardening.sh build/ci/clock
 ctest --preset ci
