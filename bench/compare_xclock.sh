@@ -40,7 +40,8 @@ mapped_after() {
     echo "n/a"
 }
 
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# Nanoseconds on the CPU, from the scheduler: finer than the 10 ms of utime.
+cpu_ns() { awk '{print $1}' "/proc/$1/schedstat"; }
 wakeups() { awk '/^voluntary_ctxt_switches|^nonvoluntary_ctxt_switches/ {s += $2} END {print s}' "/proc/$1/status"; }
 peak_rss() { awk '/^VmHWM/ {print $2}' "/proc/$1/status"; }
 
@@ -57,12 +58,11 @@ measure() {
     map_ms=$(mapped_after "$start" "$title")
     sleep 2
     # CPU and wake-ups untraced first; then the system calls under strace.
-    local cpu0 wake0 cpu1 wake1 hz calls
-    hz=$(getconf CLK_TCK)
-    cpu0=$(cpu_ticks "$pid")
+    local cpu0 wake0 cpu1 wake1 calls
+    cpu0=$(cpu_ns "$pid")
     wake0=$(wakeups "$pid")
     sleep "$seconds"
-    cpu1=$(cpu_ticks "$pid")
+    cpu1=$(cpu_ns "$pid")
     wake1=$(wakeups "$pid")
     timeout -s INT "$((seconds + 5))" strace -f -qq -c -o "$work/$name.strace" -p "$pid" &
     local tracer=$!
@@ -73,7 +73,7 @@ measure() {
     printf '%-8s %10s %12s %14s %16s %12s\n' "$name" "$map_ms" \
         "$(awk -v c="${calls:-0}" -v s="$seconds" 'BEGIN {printf "%.2f", c / s}')" \
         "$(awk -v w="$((wake1 - wake0))" -v s="$seconds" 'BEGIN {printf "%.2f", w / s}')" \
-        "$(awk -v c="$((cpu1 - cpu0))" -v s="$seconds" -v hz="$hz" 'BEGIN {printf "%.3f", c * 1000 / hz / s}')" \
+        "$(awk -v c="$((cpu1 - cpu0))" -v s="$seconds" 'BEGIN {printf "%.3f", c / 1e6 / s}')" \
         "$(peak_rss "$pid")"
     cp "$work/$name.strace" "${TMPDIR:-/tmp}/$name.strace.txt" 2>/dev/null || true
     kill "$pid" 2>/dev/null || true
