@@ -1,0 +1,197 @@
+#include "platform/x11/x11_dc.h"
+
+#include <algorithm>
+#include <array>
+#include <span>
+
+namespace platform::x11 {
+
+namespace {
+
+constexpr int kFullCircle = 360 * 64;
+
+// The dialog font stands in for GDI's system font.
+const FontSpec kSystemFont{"MS Sans Serif", -11};
+
+// The dash patterns of GDI's cosmetic pens, in pixels on and off.
+std::span<const char> DashesOf(PenStyle style) {
+    static constexpr std::array<char, 2> kDash{18, 6};
+    static constexpr std::array<char, 2> kDot{3, 3};
+    static constexpr std::array<char, 4> kDashDot{9, 6, 3, 6};
+    static constexpr std::array<char, 6> kDashDotDot{9, 3, 3, 3, 3, 3};
+    switch (style) {
+    case PenStyle::Dash:
+        return kDash;
+    case PenStyle::Dot:
+        return kDot;
+    case PenStyle::DashDot:
+        return kDashDot;
+    case PenStyle::DashDotDot:
+        return kDashDotDot;
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+std::unique_ptr<X11DeviceContext> X11DeviceContext::Create(Display* display, ::Window window,
+                                                           X11Colors& colors, X11Fonts& fonts) {
+    int screen = DefaultScreen(display);
+    XftDraw* draw = XftDrawCreate(display, window, DefaultVisual(display, screen),
+                                  DefaultColormap(display, screen));
+    if (draw == nullptr) {
+        return nullptr;
+    }
+    XGCValues values{};
+    values.graphics_exposures = False;
+    GC gc = XCreateGC(display, window, GCGraphicsExposures, &values);
+    return std::unique_ptr<X11DeviceContext>(
+        new X11DeviceContext(display, window, gc, draw, colors, fonts));
+}
+
+X11DeviceContext::X11DeviceContext(Display* display, ::Window window, GC gc, XftDraw* draw,
+                                   X11Colors& colors, X11Fonts& fonts)
+    : display_(display), window_(window), gc_(gc), draw_(draw), colors_(colors), fonts_(fonts) {
+    Reset();
+}
+
+X11DeviceContext::~X11DeviceContext() {
+    XftDrawDestroy(draw_);
+    XFreeGC(display_, gc_);
+}
+
+void X11DeviceContext::Reset() {
+    pen_ = PenSpec{};
+    brush_ = BrushSpec{};
+    SelectFont(kSystemFont);
+    textColor_ = 0;
+    bkColor_ = 0xFFFFFF;
+    bkMode_ = BackgroundMode::Opaque;
+    position_ = {};
+}
+
+void X11DeviceContext::SetClip(Region region) {
+    if (region == nullptr) {
+        XftDrawSetClip(draw_, nullptr);
+        XSetClipMask(display_, gc_, None);
+        return;
+    }
+    XftDrawSetClip(draw_, region);
+    XSetRegion(display_, gc_, region);
+}
+
+void X11DeviceContext::SelectFont(const FontSpec& font) {
+    if (fontResolved_ && font == font_) {
+        return;
+    }
+    font_ = font;
+    fontResolved_ = false;
+}
+
+// The outline runs on the ellipse inscribed in the pixels from left to
+// right - 1 and top to bottom - 1, so that the right and bottom edges stay
+// out as in GDI; a wide pen is centred on it unless it is an inside frame.
+void X11DeviceContext::Ellipse(int x1, int y1, int x2, int y2) {
+    int left = std::min(x1, x2);
+    int top = std::min(y1, y2);
+    int width = std::max(x1, x2) - left;
+    int height = std::max(y1, y2) - top;
+    if (width == 0 || height == 0) {
+        return;
+    }
+    if (brush_.Style != BrushStyle::Clear) {
+        UseFill(brush_.Color);
+        XFillArc(display_, window_, gc_, left, top, width - 1, height - 1, 0, kFullCircle);
+    }
+    if (pen_.Style == PenStyle::Clear) {
+        return;
+    }
+    int inset = pen_.Style == PenStyle::InsideFrame ? pen_.Width / 2 : 0;
+    if (width - 1 - 2 * inset < 0 || height - 1 - 2 * inset < 0) {
+        inset = 0;
+    }
+    UsePen();
+    XDrawArc(display_, window_, gc_, left + inset, top + inset, width - 1 - 2 * inset,
+             height - 1 - 2 * inset, 0, kFullCircle);
+}
+
+void X11DeviceContext::TextOut(int x, int y, std::string_view text) {
+    XftFont* font = Font();
+    Size extent = fonts_.TextExtent(font, text);
+    if (bkMode_ == BackgroundMode::Opaque) {
+        FillArea(bkColor_, x, y, extent.Width, extent.Height);
+    }
+    if (font != nullptr) {
+        XftDrawStringUtf8(draw_, &colors_.Get(textColor_), font, x, y + font->ascent,
+                          reinterpret_cast<const FcChar8*>(text.data()),
+                          static_cast<int>(text.size()));
+        DrawDecorations(font, x, y + font->ascent, extent.Width);
+    }
+    position_ = {x + extent.Width, y};
+}
+
+void X11DeviceContext::LineTo(int x, int y) {
+    if (pen_.Style != PenStyle::Clear) {
+        UsePen();
+        XDrawLine(display_, window_, gc_, position_.X, position_.Y, x, y);
+    }
+    position_ = {x, y};
+}
+
+void X11DeviceContext::FillRect(const Rect& rect) {
+    if (brush_.Style != BrushStyle::Clear) {
+        FillArea(brush_.Color, rect.Left, rect.Top, rect.Right - rect.Left,
+                 rect.Bottom - rect.Top);
+    }
+}
+
+Size X11DeviceContext::TextExtent(std::string_view text) {
+    return fonts_.TextExtent(Font(), text);
+}
+
+void X11DeviceContext::UseFill(ColorRef color) {
+    XSetForeground(display_, gc_, colors_.Get(color).pixel);
+}
+
+// A 1-pixel pen is X's thin line; CapNotLast leaves out the end point as
+// GDI's LineTo does. Only thin pens are dashed, as only cosmetic pens are.
+void X11DeviceContext::UsePen() {
+    XSetForeground(display_, gc_, colors_.Get(pen_.Color).pixel);
+    bool thin = pen_.Width <= 1;
+    std::span<const char> dashes = thin ? DashesOf(pen_.Style) : std::span<const char>{};
+    XSetLineAttributes(display_, gc_, thin ? 0 : static_cast<unsigned>(pen_.Width),
+                       dashes.empty() ? LineSolid : LineOnOffDash, CapNotLast, JoinMiter);
+    if (!dashes.empty()) {
+        XSetDashes(display_, gc_, 0, dashes.data(), static_cast<int>(dashes.size()));
+    }
+}
+
+XftFont* X11DeviceContext::Font() {
+    if (!fontResolved_) {
+        xftFont_ = fonts_.Get(font_);
+        fontResolved_ = true;
+    }
+    return xftFont_;
+}
+
+void X11DeviceContext::FillArea(ColorRef color, int x, int y, int width, int height) {
+    if (width <= 0 || height <= 0) {
+        return;
+    }
+    UseFill(color);
+    XFillRectangle(display_, window_, gc_, x, y, static_cast<unsigned>(width),
+                   static_cast<unsigned>(height));
+}
+
+void X11DeviceContext::DrawDecorations(XftFont* font, int x, int baseline, int width) {
+    int thickness = std::max(1, font->ascent / 12);
+    if (font_.Underline) {
+        FillArea(textColor_, x, baseline + 1, width, thickness);
+    }
+    if (font_.StrikeOut) {
+        FillArea(textColor_, x, baseline - font->ascent / 3, width, thickness);
+    }
+}
+
+} // namespace platform::x11

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "platform/Platform.h"
+#include "platform/x11/x11_colors.h"
+#include "platform/x11/x11_fonts.h"
+
+#include <X11/Xft/Xft.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <memory>
+
+namespace platform::x11 {
+
+// A window's device context with GDI's semantics: a GC for the shapes and
+// an Xft draw for the text, both drawing straight onto the window. The
+// selections are plain state; the GC takes them when a call draws, and
+// Xlib sends only the values that changed.
+class X11DeviceContext final : public DeviceContext {
+public:
+    static std::unique_ptr<X11DeviceContext> Create(Display* display, ::Window window,
+                                                    X11Colors& colors, X11Fonts& fonts);
+    ~X11DeviceContext() override;
+    X11DeviceContext(const X11DeviceContext&) = delete;
+    X11DeviceContext& operator=(const X11DeviceContext&) = delete;
+
+    // GetDC's state: black 1-pixel solid pen, white solid brush, the system
+    // font, black text on an opaque white background, position (0, 0).
+    void Reset();
+    // Limits drawing to the region; null removes the limit.
+    void SetClip(Region region);
+
+    void SelectPen(const PenSpec& pen) override { pen_ = pen; }
+    void SelectBrush(const BrushSpec& brush) override { brush_ = brush; }
+    void SelectFont(const FontSpec& font) override;
+    void SetTextColor(ColorRef color) override { textColor_ = color; }
+    void SetBkColor(ColorRef color) override { bkColor_ = color; }
+    void SetBkMode(BackgroundMode mode) override { bkMode_ = mode; }
+
+    void Ellipse(int x1, int y1, int x2, int y2) override;
+    void TextOut(int x, int y, std::string_view text) override;
+    void MoveTo(int x, int y) override { position_ = {x, y}; }
+    void LineTo(int x, int y) override;
+    void FillRect(const Rect& rect) override;
+    Size TextExtent(std::string_view text) override;
+
+private:
+    X11DeviceContext(Display* display, ::Window window, GC gc, XftDraw* draw, X11Colors& colors,
+                     X11Fonts& fonts);
+
+    void UseFill(ColorRef color);
+    void UsePen();
+    XftFont* Font();
+    void FillArea(ColorRef color, int x, int y, int width, int height);
+    void DrawDecorations(XftFont* font, int x, int baseline, int width);
+
+    Display* display_;
+    ::Window window_;
+    GC gc_;
+    XftDraw* draw_;
+    X11Colors& colors_;
+    X11Fonts& fonts_;
+
+    PenSpec pen_;
+    BrushSpec brush_;
+    FontSpec font_;
+    XftFont* xftFont_ = nullptr;
+    bool fontResolved_ = false;
+    ColorRef textColor_ = 0;
+    ColorRef bkColor_ = 0xFFFFFF;
+    BackgroundMode bkMode_ = BackgroundMode::Opaque;
+    Point position_;
+};
+
+} // namespace platform::x11

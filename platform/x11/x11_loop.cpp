@@ -1,0 +1,220 @@
+#include "platform/x11/x11_platform.h"
+
+#include "platform/x11/x11_flush.h"
+
+#include <X11/Xutil.h>
+#include <poll.h>
+#include <utility>
+
+namespace platform::x11 {
+
+bool X11Platform::SetTimer(WindowHandle window, int id, unsigned milliseconds) {
+    if (Find(window) == nullptr) {
+        return false;
+    }
+    return timers_.Set(window, id, std::int64_t{milliseconds} * 1'000'000, MonotonicNow());
+}
+
+void X11Platform::KillTimer(WindowHandle window, int id) { timers_.Kill(window, id); }
+
+// A posted quit first, then what the server sent, then a due timer, as
+// Windows orders WM_QUIT, input and WM_TIMER.
+bool X11Platform::PeekMessage(Message& message) {
+    message = Message{};
+    if (quitPosted_) {
+        quitPosted_ = false;
+        message.Kind = MessageKind::Quit;
+        message.Param = exitCode_;
+        return true;
+    }
+    XEvent event;
+    if (NextEvent(event)) {
+        Translate(event, message);
+        return true;
+    }
+    if (auto expiry = timers_.TakeDue(MonotonicNow())) {
+        message.Kind = MessageKind::Timer;
+        message.Window = expiry->Window;
+        message.Param = expiry->Id;
+        return true;
+    }
+    return false;
+}
+
+// Flushes the requests of the tick, then sleeps until the server writes or
+// the earliest timer is due: one wake-up per tick, no request on the way.
+void X11Platform::WaitMessage() {
+    if (FlushRequests(display_)) {
+        socketReadable_ = true;
+    }
+    if (quitPosted_ || socketReadable_ || XQLength(display_) > 0) {
+        return;
+    }
+    timespec timeout{};
+    timespec* limit = nullptr;
+    if (std::optional<std::int64_t> deadline = timers_.NextDeadline()) {
+        std::int64_t remaining = *deadline - MonotonicNow();
+        if (remaining <= 0) {
+            return;
+        }
+        timeout = {static_cast<time_t>(remaining / 1'000'000'000), remaining % 1'000'000'000};
+        limit = &timeout;
+    }
+    pollfd connection{ConnectionNumber(display_), POLLIN, 0};
+    if (ppoll(&connection, 1, limit, nullptr) > 0) {
+        socketReadable_ = true;
+    }
+}
+
+void X11Platform::DispatchMessage(const Message& message) {
+    X11Window* window = Find(message.Window);
+    if (window == nullptr) {
+        return;
+    }
+    switch (message.Kind) {
+    case MessageKind::Paint:
+        DispatchPaint(message.Window);
+        break;
+    case MessageKind::Resize:
+        window->Handler->Resized(window->Client);
+        break;
+    case MessageKind::Close:
+        window->Handler->CloseRequested();
+        break;
+    case MessageKind::Timer:
+        window->Handler->Timer(static_cast<int>(message.Param));
+        break;
+    default:
+        break;
+    }
+}
+
+void X11Platform::PostQuitMessage(int exitCode) {
+    quitPosted_ = true;
+    exitCode_ = exitCode;
+}
+
+// Xlib's queue first; the socket only when the last poll found it readable,
+// since asking an empty socket costs a read per tick.
+bool X11Platform::NextEvent(XEvent& event) {
+    if (XQLength(display_) == 0) {
+        if (!socketReadable_) {
+            return false;
+        }
+        socketReadable_ = false;
+        if (XPending(display_) == 0) {
+            return false;
+        }
+    }
+    XNextEvent(display_, &event);
+    return true;
+}
+
+void X11Platform::Translate(const XEvent& event, Message& message) {
+    message.Kind = MessageKind::Other;
+    message.Data[0] = static_cast<std::uintptr_t>(event.type);
+    X11Window* window = FindByXid(event.xany.window);
+    if (window == nullptr) {
+        return;
+    }
+    message.Window = window->Xid;
+    switch (event.type) {
+    case Expose:
+        TranslateExpose(event.xexpose, *window, message);
+        break;
+    case ConfigureNotify:
+        TranslateConfigure(event.xconfigure, *window, message);
+        break;
+    case MapNotify:
+        if (!std::exchange(window->SizeReported, true)) {
+            message.Kind = MessageKind::Resize;
+        }
+        break;
+    case PropertyNotify:
+        if (event.xproperty.atom == atoms_.NetFrameExtents) {
+            ReadFrameExtents(*window);
+        }
+        break;
+    case ClientMessage:
+        TranslateClientMessage(event.xclient, *window, message);
+        break;
+    case KeyPress:
+    case ButtonPress:
+    case ButtonRelease:
+        TranslateInput(event, *window, message);
+        break;
+    default:
+        break;
+    }
+}
+
+// Exposures gather into the window's damage until the last of a series;
+// then one Paint repaints all of it.
+void X11Platform::TranslateExpose(const XExposeEvent& event, X11Window& window,
+                                  Message& message) {
+    XRectangle area{static_cast<short>(event.x), static_cast<short>(event.y),
+                    static_cast<unsigned short>(event.width),
+                    static_cast<unsigned short>(event.height)};
+    XUnionRectWithRegion(&area, window.Damage.get(), window.Damage.get());
+    if (event.count == 0) {
+        message.Kind = MessageKind::Paint;
+    }
+}
+
+void X11Platform::TranslateConfigure(const XConfigureEvent& event, X11Window& window,
+                                     Message& message) {
+    Size size{event.width, event.height};
+    if (size == window.Client) {
+        return;
+    }
+    window.Client = size;
+    window.SizeReported = true;
+    message.Kind = MessageKind::Resize;
+}
+
+void X11Platform::TranslateClientMessage(const XClientMessageEvent& event, X11Window& window,
+                                         Message& message) {
+    bool deleteWindow = event.message_type == atoms_.WmProtocols && event.format == 32 &&
+                        static_cast<Atom>(event.data.l[0]) == atoms_.WmDeleteWindow;
+    if (deleteWindow && window.Enabled) {
+        message.Kind = MessageKind::Close;
+    }
+}
+
+// Keys and clicks reach only the message box, which reads them from the
+// message; a disabled window's input is dropped here.
+void X11Platform::TranslateInput(const XEvent& event, X11Window& window, Message& message) {
+    if (!window.Enabled) {
+        message.Data[0] = 0;
+        return;
+    }
+    if (event.type == KeyPress) {
+        XKeyEvent key = event.xkey;
+        message.Data[1] = XLookupKeysym(&key, 0);
+        return;
+    }
+    message.Data[1] = static_cast<std::uintptr_t>(event.xbutton.x);
+    message.Data[2] = static_cast<std::uintptr_t>(event.xbutton.y);
+    message.Data[3] = event.xbutton.button;
+}
+
+void X11Platform::DispatchPaint(WindowHandle handle) {
+    X11Window* window = Find(handle);
+    if (window->Damage == nullptr || XEmptyRegion(window->Damage.get())) {
+        return;
+    }
+    RegionPtr damage = std::exchange(window->Damage, RegionPtr(XCreateRegion()));
+    X11DeviceContext* dc = DeviceContextOf(*window);
+    if (dc == nullptr) {
+        return;
+    }
+    dc->Reset();
+    dc->SetClip(damage.get());
+    window->Handler->Paint(*dc);
+    // The handler may have destroyed the window, and the context with it.
+    if (X11Window* after = Find(handle); after != nullptr && after->Dc.get() == dc) {
+        dc->SetClip(nullptr);
+    }
+}
+
+} // namespace platform::x11

@@ -1,0 +1,169 @@
+#include "platform/x11/x11_platform.h"
+
+#include "platform/Backend.h"
+#include "platform/EmbeddedResources.h"
+
+#include <X11/Xresource.h>
+#include <X11/extensions/Xrender.h>
+#include <climits>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// Xlib calls this when the connection breaks; returning from it would end
+// the process with Xlib's own message, so it reports and leaves at once.
+int OnIoError(Display*) {
+    static const char kMessage[] = "clock: lost the connection to the X server\n";
+    ssize_t written = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+    (void)written;
+    _exit(1);
+}
+
+// A protocol error is a fault of a request, not of the program: it is
+// reported and the program goes on.
+int OnProtocolError(Display* display, XErrorEvent* error) {
+    char text[256] = "";
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    std::fprintf(stderr, "clock: X error: %s (request %d.%d, resource 0x%lx)\n", text,
+                 error->request_code, error->minor_code, error->resourceid);
+    return 0;
+}
+
+} // namespace
+
+std::unique_ptr<Platform> OpenBackend(std::string& error) {
+    // A write to a closed connection must reach the I/O error handler
+    // instead of ending the process silently.
+    std::signal(SIGPIPE, SIG_IGN);
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        error = std::string("cannot open the X display \"") + XDisplayName(nullptr) +
+                "\" (is an X server running and DISPLAY set?)";
+        return nullptr;
+    }
+    XSetIOErrorHandler(OnIoError);
+    XSetErrorHandler(OnProtocolError);
+    return std::make_unique<x11::X11Platform>(display);
+}
+
+namespace x11 {
+
+namespace {
+
+constexpr int kDefaultPixelsPerInch = 96;
+
+void InternAtoms(Display* display, Atoms& atoms) {
+    struct Entry {
+        const char* Name;
+        Atom Atoms::*Field;
+    };
+    static constexpr Entry kEntries[] = {
+        {"WM_PROTOCOLS", &Atoms::WmProtocols},
+        {"WM_DELETE_WINDOW", &Atoms::WmDeleteWindow},
+        {"UTF8_STRING", &Atoms::Utf8String},
+        {"_NET_WM_NAME", &Atoms::NetWmName},
+        {"_NET_WM_ICON", &Atoms::NetWmIcon},
+        {"_NET_WM_PID", &Atoms::NetWmPid},
+        {"_NET_WM_STATE", &Atoms::NetWmState},
+        {"_NET_WM_STATE_ABOVE", &Atoms::NetWmStateAbove},
+        {"_NET_WM_STATE_MODAL", &Atoms::NetWmStateModal},
+        {"_NET_WM_STATE_MAXIMIZED_VERT", &Atoms::NetWmStateMaximizedVert},
+        {"_NET_WM_STATE_MAXIMIZED_HORZ", &Atoms::NetWmStateMaximizedHorz},
+        {"_NET_WM_WINDOW_TYPE", &Atoms::NetWmWindowType},
+        {"_NET_WM_WINDOW_TYPE_NORMAL", &Atoms::NetWmWindowTypeNormal},
+        {"_NET_WM_WINDOW_TYPE_DIALOG", &Atoms::NetWmWindowTypeDialog},
+        {"_NET_FRAME_EXTENTS", &Atoms::NetFrameExtents},
+        {"_NET_REQUEST_FRAME_EXTENTS", &Atoms::NetRequestFrameExtents},
+        {"_NET_SUPPORTING_WM_CHECK", &Atoms::NetSupportingWmCheck},
+        {"_NET_ACTIVE_WINDOW", &Atoms::NetActiveWindow},
+        {"_MOTIF_WM_HINTS", &Atoms::MotifWmHints},
+    };
+    constexpr int kCount = sizeof kEntries / sizeof kEntries[0];
+    char* names[kCount];
+    Atom values[kCount];
+    for (int i = 0; i < kCount; ++i) {
+        names[i] = const_cast<char*>(kEntries[i].Name);
+    }
+    // One round trip for all of them.
+    XInternAtoms(display, names, kCount, False, values);
+    for (int i = 0; i < kCount; ++i) {
+        atoms.*kEntries[i].Field = values[i];
+    }
+}
+
+std::optional<double> ResourceDpi(Display* display) {
+    const char* resources = XResourceManagerString(display);
+    if (resources == nullptr) {
+        return std::nullopt;
+    }
+    XrmInitialize();
+    XrmDatabase database = XrmGetStringDatabase(resources);
+    char* type = nullptr;
+    XrmValue value{};
+    std::optional<double> dpi;
+    if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr != nullptr) {
+        char* end = nullptr;
+        double parsed = std::strtod(value.addr, &end);
+        if (end != value.addr && parsed > 0) {
+            dpi = parsed;
+        }
+    }
+    XrmDestroyDatabase(database);
+    return dpi;
+}
+
+} // namespace
+
+void X11Platform::DisplayCloser::operator()(Display* display) const { XCloseDisplay(display); }
+
+X11Platform::X11Platform(Display* display)
+    : connection_(display), display_(display), screen_(DefaultScreen(display)),
+      root_(RootWindow(display, screen_)), colors_(display, screen_), fonts_(display, screen_) {
+    // NOTE: Xlib runs the close hooks of extensions newest first. Xft frees
+    // its pictures in its hook through RENDER, so RENDER must be set up
+    // before Xft, or its hook has already gone and leaves stale state for
+    // the next display opened at the same address.
+    int eventBase = 0;
+    int errorBase = 0;
+    XRenderQueryExtension(display_, &eventBase, &errorBase);
+    InternAtoms(display_, atoms_);
+}
+
+X11Platform::~X11Platform() {
+    while (!windows_.empty()) {
+        DestroyWindow(windows_.begin()->first);
+    }
+}
+
+Size X11Platform::GetScreenSize() {
+    return {DisplayWidth(display_, screen_), DisplayHeight(display_, screen_)};
+}
+
+int X11Platform::GetLogicalPixelsPerInch() {
+    std::optional<double> dpi = ResourceDpi(display_);
+    return dpi ? static_cast<int>(std::lround(*dpi)) : kDefaultPixelsPerInch;
+}
+
+LocalTime X11Platform::GetLocalTime() { return clock_.Now(); }
+
+int X11Platform::GetStartupShowCommand() { return SW_SHOWDEFAULT; }
+
+std::string X11Platform::GetExecutablePath() {
+    char path[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", path, sizeof path);
+    return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string();
+}
+
+std::optional<std::string_view> X11Platform::FindResource(std::string_view name) {
+    return FindEmbeddedResource(name);
+}
+
+} // namespace x11
+
+} // namespace platform

@@ -1,0 +1,154 @@
+#pragma once
+
+#include "platform/Platform.h"
+#include "platform/x11/x11_colors.h"
+#include "platform/x11/x11_fonts.h"
+#include "platform/x11/x11_time.h"
+#include "platform/x11/x11_timers.h"
+#include "platform/x11/x11_window.h"
+
+#include <X11/Xlib.h>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace platform::x11 {
+
+class X11MessageBox;
+
+struct Atoms {
+    Atom WmProtocols;
+    Atom WmDeleteWindow;
+    Atom Utf8String;
+    Atom NetWmName;
+    Atom NetWmIcon;
+    Atom NetWmPid;
+    Atom NetWmState;
+    Atom NetWmStateAbove;
+    Atom NetWmStateModal;
+    Atom NetWmStateMaximizedVert;
+    Atom NetWmStateMaximizedHorz;
+    Atom NetWmWindowType;
+    Atom NetWmWindowTypeNormal;
+    Atom NetWmWindowTypeDialog;
+    Atom NetFrameExtents;
+    Atom NetRequestFrameExtents;
+    Atom NetSupportingWmCheck;
+    Atom NetActiveWindow;
+    Atom MotifWmHints;
+};
+
+// The platform on an X server, through Xlib, Xft and fontconfig.
+class X11Platform final : public Platform {
+public:
+    explicit X11Platform(Display* display);
+    ~X11Platform() override;
+    X11Platform(const X11Platform&) = delete;
+    X11Platform& operator=(const X11Platform&) = delete;
+
+    WindowHandle CreateApplicationWindow(const std::string& title) override;
+    void SetApplicationIcon(const IconImage& icon) override;
+    WindowHandle CreateWindow(const WindowStyle& style, WindowHandler& handler) override;
+    WindowHandle CreateMessageWindow(WindowHandler& handler) override;
+    void DestroyWindow(WindowHandle window) override;
+    void ShowWindow(WindowHandle window, ShowCommand command) override;
+    bool IsWindowVisible(WindowHandle window) override;
+    void SetWindowPosition(WindowHandle window, Point position) override;
+    void SetClientSize(WindowHandle window, Size client) override;
+    Size GetClientSize(WindowHandle window) override;
+    Size GetWindowSize(WindowHandle window) override;
+    void SetWindowCaption(WindowHandle window, const std::string& caption) override;
+    void EnableWindow(WindowHandle window, bool enabled) override;
+    void InvalidateWindow(WindowHandle window) override;
+
+    Size GetScreenSize() override;
+    int GetLogicalPixelsPerInch() override;
+
+    DeviceContext* GetDC(WindowHandle window) override;
+    void ReleaseDC(WindowHandle window, DeviceContext* dc) override;
+
+    bool SetTimer(WindowHandle window, int id, unsigned milliseconds) override;
+    void KillTimer(WindowHandle window, int id) override;
+
+    bool PeekMessage(Message& message) override;
+    void WaitMessage() override;
+    void DispatchMessage(const Message& message) override;
+    void PostQuitMessage(int exitCode) override;
+
+    int MessageBox(WindowHandle owner, const std::string& text, const std::string& caption,
+                   unsigned flags) override;
+
+    LocalTime GetLocalTime() override;
+    int GetStartupShowCommand() override;
+    std::string GetExecutablePath() override;
+    std::optional<std::string_view> FindResource(std::string_view name) override;
+
+private:
+    // x11_window.cpp
+    X11Window* Find(WindowHandle window);
+    X11Window* FindByXid(::Window xid);
+    ::Window CreateXWindow(Point position, Size size, long eventMask);
+    void SetClass(::Window xid, const std::string& fallback);
+    void SetCaption(::Window xid, const std::string& caption);
+    void SetSizeHints(const X11Window& window);
+    void SetMotifHints(X11Window& window, const WindowStyle& style);
+    void WriteMotifHints(const X11Window& window);
+    void AllowMaximize(X11Window& window);
+    void SetWmHints(::Window xid, int initialState);
+    void SetCommonProperties(::Window xid, Atom type, const std::string& caption);
+    void SetIcon(::Window xid);
+    void SetInitialStates(const X11Window& window, bool maximized);
+    void ChangeNetWmState(const X11Window& window, Atom first, Atom second);
+    void Map(X11Window& window, int initialState, bool maximized);
+    void Activate(const X11Window& window);
+    void ReadFrameExtents(X11Window& window);
+    void RequestFrameExtents(X11Window& window);
+    bool WindowManagerPresent();
+    X11DeviceContext* DeviceContextOf(X11Window& window);
+
+    // x11_loop.cpp
+    bool NextEvent(XEvent& event);
+    void Translate(const XEvent& event, Message& message);
+    void TranslateExpose(const XExposeEvent& event, X11Window& window, Message& message);
+    void TranslateConfigure(const XConfigureEvent& event, X11Window& window, Message& message);
+    void TranslateClientMessage(const XClientMessageEvent& event, X11Window& window,
+                                Message& message);
+    void TranslateInput(const XEvent& event, X11Window& window, Message& message);
+    void DispatchPaint(WindowHandle handle);
+
+    // x11_messagebox.cpp
+    void RunModal(X11MessageBox& box, WindowHandle handle);
+    WindowHandle VisibleOwnedWindow(WindowHandle owner);
+    Point CentredOn(WindowHandle parent, Size outer);
+    void MakeDialog(X11Window& box, WindowHandle parent);
+    std::vector<WindowHandle> DisableAllBut(WindowHandle keep);
+
+    struct DisplayCloser {
+        void operator()(Display* display) const;
+    };
+
+    // Declared first, so that the fonts, colours and device contexts are
+    // freed before the connection closes.
+    std::unique_ptr<Display, DisplayCloser> connection_;
+    Display* display_;
+    int screen_;
+    ::Window root_;
+    Atoms atoms_{};
+    X11Colors colors_;
+    X11Fonts fonts_;
+    X11Timers timers_;
+    X11Clock clock_;
+    std::unordered_map<WindowHandle, std::unique_ptr<X11Window>> windows_;
+    WindowHandle appWindow_ = 0;
+    std::string appTitle_;
+    std::vector<unsigned long> icon_; // _NET_WM_ICON: width, height, ARGB pixels
+    WindowHandle nextMessageWindow_ = kFirstMessageWindow;
+    bool quitPosted_ = false;
+    int exitCode_ = 0;
+    // Whether the last poll found the connection readable. Only then is it
+    // read for events, so that a tick costs no read of an empty socket.
+    bool socketReadable_ = true;
+};
+
+} // namespace platform::x11

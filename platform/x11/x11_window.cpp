@@ -1,0 +1,533 @@
+#include "platform/x11/x11_platform.h"
+
+#include <X11/Xatom.h>
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstring>
+#include <poll.h>
+#include <unistd.h>
+
+namespace platform::x11 {
+
+namespace {
+
+// The application window reports nothing.
+class SilentHandler final : public WindowHandler {};
+SilentHandler gSilentHandler;
+
+constexpr long kWindowEvents = ExposureMask | StructureNotifyMask | PropertyChangeMask;
+
+// _MOTIF_WM_HINTS, as Motif's MwmUtil.h defines them.
+constexpr unsigned long kMwmHintsFunctions = 1 << 0;
+constexpr unsigned long kMwmHintsDecorations = 1 << 1;
+constexpr unsigned long kMwmFuncResize = 1 << 1;
+constexpr unsigned long kMwmFuncMove = 1 << 2;
+constexpr unsigned long kMwmFuncMinimize = 1 << 3;
+constexpr unsigned long kMwmFuncMaximize = 1 << 4;
+constexpr unsigned long kMwmFuncClose = 1 << 5;
+constexpr unsigned long kMwmDecorBorder = 1 << 1;
+constexpr unsigned long kMwmDecorResizeH = 1 << 2;
+constexpr unsigned long kMwmDecorTitle = 1 << 3;
+constexpr unsigned long kMwmDecorMenu = 1 << 4;
+constexpr unsigned long kMwmDecorMinimize = 1 << 5;
+constexpr unsigned long kMwmDecorMaximize = 1 << 6;
+
+constexpr long kNetWmStateAdd = 1;
+constexpr long kSourceApplication = 1;
+constexpr std::int64_t kFrameExtentsWait = 300'000'000;
+
+std::string ClassOf(std::string name) {
+    if (!name.empty()) {
+        name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    }
+    return name;
+}
+
+struct PropertyWanted {
+    ::Window Xid;
+    Atom Property;
+};
+
+Bool IsPropertyChange(Display*, XEvent* event, XPointer argument) {
+    const auto* wanted = reinterpret_cast<const PropertyWanted*>(argument);
+    return event->type == PropertyNotify && event->xproperty.window == wanted->Xid &&
+           event->xproperty.atom == wanted->Property;
+}
+
+void WaitReadable(Display* display, std::int64_t nanoseconds) {
+    pollfd connection{ConnectionNumber(display), POLLIN, 0};
+    poll(&connection, 1, static_cast<int>((nanoseconds + 999'999) / 1'000'000));
+}
+
+} // namespace
+
+X11Window* X11Platform::Find(WindowHandle window) {
+    auto it = windows_.find(window);
+    return it == windows_.end() ? nullptr : it->second.get();
+}
+
+X11Window* X11Platform::FindByXid(::Window xid) {
+    X11Window* window = Find(static_cast<WindowHandle>(xid));
+    return window != nullptr && window->Xid == xid ? window : nullptr;
+}
+
+WindowHandle X11Platform::CreateApplicationWindow(const std::string& title) {
+    appTitle_ = title;
+    ::Window xid = CreateXWindow({0, 0}, {1, 1}, 0);
+    appWindow_ = xid;
+    SetCommonProperties(xid, atoms_.NetWmWindowTypeNormal, title);
+    SetCaption(xid, title);
+    SetWmHints(xid, NormalState);
+    auto window = std::make_unique<X11Window>();
+    window->Xid = xid;
+    window->Handler = &gSilentHandler;
+    window->Client = {1, 1};
+    windows_.emplace(xid, std::move(window));
+    return xid;
+}
+
+void X11Platform::SetApplicationIcon(const IconImage& icon) {
+    icon_.assign({static_cast<unsigned long>(icon.Width), static_cast<unsigned long>(icon.Height)});
+    icon_.insert(icon_.end(), icon.Pixels.begin(), icon.Pixels.end());
+    for (auto& [handle, window] : windows_) {
+        if (window->Xid != 0) {
+            SetIcon(window->Xid);
+        }
+    }
+}
+
+WindowHandle X11Platform::CreateWindow(const WindowStyle& style, WindowHandler& handler) {
+    auto window = std::make_unique<X11Window>();
+    window->Client = {std::max(1, style.ClientSize.Width), std::max(1, style.ClientSize.Height)};
+    window->Xid = CreateXWindow(style.Position, window->Client, kWindowEvents);
+    window->Handler = &handler;
+    window->Owner = style.Owner;
+    window->Sizeable = style.Sizeable;
+    window->TopMost = style.TopMost;
+    window->Damage.reset(XCreateRegion());
+    ::Window xid = window->Xid;
+    SetCommonProperties(xid, atoms_.NetWmWindowTypeNormal, style.Caption);
+    SetCaption(xid, style.Caption);
+    SetSizeHints(*window);
+    SetMotifHints(*window, style);
+    SetWmHints(xid, NormalState);
+    SetInitialStates(*window, false);
+    windows_.emplace(xid, std::move(window));
+    return xid;
+}
+
+WindowHandle X11Platform::CreateMessageWindow(WindowHandler& handler) {
+    auto window = std::make_unique<X11Window>();
+    window->Handler = &handler;
+    WindowHandle handle = nextMessageWindow_++;
+    windows_.emplace(handle, std::move(window));
+    return handle;
+}
+
+void X11Platform::DestroyWindow(WindowHandle handle) {
+    auto it = windows_.find(handle);
+    if (it == windows_.end()) {
+        return;
+    }
+    timers_.KillAll(handle);
+    X11Window& window = *it->second;
+    window.Dc.reset();
+    if (window.Xid != 0) {
+        XDestroyWindow(display_, window.Xid);
+    }
+    if (handle == appWindow_) {
+        appWindow_ = 0;
+    }
+    windows_.erase(it);
+}
+
+// The application window stays unmapped: on X11 the taskbar shows the
+// group's visible windows, and a mapped group leader would be a stray 1 x 1
+// window.
+void X11Platform::ShowWindow(WindowHandle handle, ShowCommand command) {
+    X11Window* window = Find(handle);
+    if (window == nullptr || window->Xid == 0 || handle == appWindow_) {
+        return;
+    }
+    switch (command) {
+    case ShowCommand::Hide:
+        if (!window->Withdrawn) {
+            XWithdrawWindow(display_, window->Xid, screen_);
+        }
+        window->Withdrawn = true;
+        window->Visible = false;
+        break;
+    case ShowCommand::Normal:
+        Map(*window, NormalState, false);
+        break;
+    case ShowCommand::Restore:
+        Map(*window, NormalState, false);
+        XRaiseWindow(display_, window->Xid);
+        Activate(*window);
+        break;
+    case ShowCommand::Minimized:
+        if (window->Withdrawn) {
+            Map(*window, IconicState, false);
+        } else {
+            XIconifyWindow(display_, window->Xid, screen_);
+        }
+        break;
+    case ShowCommand::Maximized:
+        AllowMaximize(*window);
+        if (window->Withdrawn) {
+            Map(*window, NormalState, true);
+        } else {
+            Map(*window, NormalState, false);
+            ChangeNetWmState(*window, atoms_.NetWmStateMaximizedVert,
+                             atoms_.NetWmStateMaximizedHorz);
+        }
+        break;
+    }
+}
+
+bool X11Platform::IsWindowVisible(WindowHandle handle) {
+    X11Window* window = Find(handle);
+    return window != nullptr && window->Visible;
+}
+
+void X11Platform::SetWindowPosition(WindowHandle handle, Point position) {
+    if (X11Window* window = Find(handle); window != nullptr && window->Xid != 0) {
+        XMoveWindow(display_, window->Xid, position.X, position.Y);
+    }
+}
+
+void X11Platform::SetClientSize(WindowHandle handle, Size client) {
+    X11Window* window = Find(handle);
+    if (window == nullptr || window->Xid == 0) {
+        return;
+    }
+    window->Client = {std::max(1, client.Width), std::max(1, client.Height)};
+    // The fixed-size hints move first, or the window manager would refuse
+    // the new size.
+    SetSizeHints(*window);
+    XResizeWindow(display_, window->Xid, static_cast<unsigned>(window->Client.Width),
+                  static_cast<unsigned>(window->Client.Height));
+}
+
+Size X11Platform::GetClientSize(WindowHandle handle) {
+    X11Window* window = Find(handle);
+    return window != nullptr ? window->Client : Size{};
+}
+
+Size X11Platform::GetWindowSize(WindowHandle handle) {
+    X11Window* window = Find(handle);
+    if (window == nullptr) {
+        return {};
+    }
+    if (window->Xid != 0 && !window->ExtentsKnown) {
+        if (window->Withdrawn) {
+            RequestFrameExtents(*window);
+        } else {
+            ReadFrameExtents(*window);
+        }
+    }
+    const FrameExtents& frame = window->Frame;
+    return {window->Client.Width + static_cast<int>(frame.Left + frame.Right),
+            window->Client.Height + static_cast<int>(frame.Top + frame.Bottom)};
+}
+
+void X11Platform::SetWindowCaption(WindowHandle handle, const std::string& caption) {
+    if (X11Window* window = Find(handle); window != nullptr && window->Xid != 0) {
+        SetCaption(window->Xid, caption);
+    }
+}
+
+void X11Platform::EnableWindow(WindowHandle handle, bool enabled) {
+    if (X11Window* window = Find(handle)) {
+        window->Enabled = enabled;
+    }
+}
+
+// The server clears the area and reports it exposed, so that the repaint
+// takes the same path as any other.
+void X11Platform::InvalidateWindow(WindowHandle handle) {
+    if (X11Window* window = Find(handle); window != nullptr && window->Xid != 0) {
+        XClearArea(display_, window->Xid, 0, 0, 0, 0, True);
+    }
+}
+
+DeviceContext* X11Platform::GetDC(WindowHandle handle) {
+    X11Window* window = Find(handle);
+    X11DeviceContext* dc = window != nullptr ? DeviceContextOf(*window) : nullptr;
+    if (dc != nullptr) {
+        dc->Reset();
+    }
+    return dc;
+}
+
+void X11Platform::ReleaseDC(WindowHandle, DeviceContext*) {}
+
+X11DeviceContext* X11Platform::DeviceContextOf(X11Window& window) {
+    if (window.Xid != 0 && window.Dc == nullptr) {
+        window.Dc = X11DeviceContext::Create(display_, window.Xid, colors_, fonts_);
+    }
+    return window.Dc.get();
+}
+
+// The background is black rather than none, so that an exposed area shows
+// black, the colour of the clock, until its Paint comes; bit gravity keeps
+// the contents on a resize instead of clearing them.
+::Window X11Platform::CreateXWindow(Point position, Size size, long eventMask) {
+    XSetWindowAttributes attributes{};
+    attributes.background_pixel = BlackPixel(display_, screen_);
+    attributes.border_pixel = 0;
+    attributes.bit_gravity = NorthWestGravity;
+    attributes.event_mask = eventMask;
+    return XCreateWindow(display_, root_, position.X, position.Y,
+                         static_cast<unsigned>(size.Width), static_cast<unsigned>(size.Height), 0,
+                         CopyFromParent, InputOutput, CopyFromParent,
+                         CWBackPixel | CWBorderPixel | CWBitGravity | CWEventMask, &attributes);
+}
+
+void X11Platform::SetCommonProperties(::Window xid, Atom type, const std::string& caption) {
+    SetClass(xid, caption);
+    long pid = getpid();
+    XChangeProperty(display_, xid, atoms_.NetWmPid, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&pid), 1);
+    // A _NET_WM_PID means something only together with the host name.
+    char host[HOST_NAME_MAX + 1] = "";
+    gethostname(host, sizeof host - 1);
+    XChangeProperty(display_, xid, XA_WM_CLIENT_MACHINE, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(host), static_cast<int>(strlen(host)));
+    XChangeProperty(display_, xid, atoms_.NetWmWindowType, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&type), 1);
+    XSetWMProtocols(display_, xid, &atoms_.WmDeleteWindow, 1);
+    SetIcon(xid);
+}
+
+// The class is the application title, as the taskbar groups by it; the
+// first window's caption stands in while there is no application window.
+void X11Platform::SetClass(::Window xid, const std::string& fallback) {
+    std::string name = appTitle_.empty() ? fallback : appTitle_;
+    std::string className = ClassOf(name);
+    XClassHint hint{name.data(), className.data()};
+    XSetClassHint(display_, xid, &hint);
+}
+
+// WM_NAME is Latin-1 or compound text, converted from the UTF-8 caption;
+// _NET_WM_NAME carries the UTF-8 itself.
+void X11Platform::SetCaption(::Window xid, const std::string& caption) {
+    char* list[] = {const_cast<char*>(caption.c_str())};
+    XTextProperty name{};
+    if (Xutf8TextListToTextProperty(display_, list, 1, XStdICCTextStyle, &name) >= Success) {
+        XSetWMName(display_, xid, &name);
+        XFree(name.value);
+    }
+    XChangeProperty(display_, xid, atoms_.NetWmName, atoms_.Utf8String, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(caption.data()),
+                    static_cast<int>(caption.size()));
+}
+
+// The position flags and north-west gravity make the window manager put the
+// frame's top-left corner where SetWindowPosition says.
+void X11Platform::SetSizeHints(const X11Window& window) {
+    XSizeHints hints{};
+    hints.flags = PPosition | USPosition | PWinGravity;
+    hints.win_gravity = NorthWestGravity;
+    if (!window.Sizeable && !window.Maximized) {
+        hints.flags |= PMinSize | PMaxSize;
+        hints.min_width = hints.max_width = window.Client.Width;
+        hints.min_height = hints.max_height = window.Client.Height;
+    }
+    XSetWMNormalHints(display_, window.Xid, &hints);
+}
+
+// The buttons and functions of the frame follow the Windows style bits:
+// the minimise and maximise boxes come with the system menu.
+void X11Platform::SetMotifHints(X11Window& window, const WindowStyle& style) {
+    unsigned long functions = kMwmFuncMove;
+    unsigned long decorations = kMwmDecorBorder | kMwmDecorTitle;
+    if (style.SystemMenu) {
+        functions |= kMwmFuncClose;
+        decorations |= kMwmDecorMenu;
+        if (style.MinimizeBox) {
+            functions |= kMwmFuncMinimize;
+            decorations |= kMwmDecorMinimize;
+        }
+        if (style.MaximizeBox) {
+            functions |= kMwmFuncMaximize;
+            decorations |= kMwmDecorMaximize;
+        }
+    }
+    if (style.Sizeable) {
+        functions |= kMwmFuncResize;
+        decorations |= kMwmDecorResizeH;
+    }
+    window.MotifFunctions = functions;
+    window.MotifDecorations = decorations;
+    WriteMotifHints(window);
+}
+
+void X11Platform::WriteMotifHints(const X11Window& window) {
+    unsigned long hints[5] = {kMwmHintsFunctions | kMwmHintsDecorations, window.MotifFunctions,
+                              window.MotifDecorations, 0, 0};
+    XChangeProperty(display_, window.Xid, atoms_.MotifWmHints, atoms_.MotifWmHints, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(hints), 5);
+}
+
+// NOTE: window managers (openbox among them) refuse to maximise a window
+// whose size is fixed or whose Motif functions lack maximise and resize,
+// while Windows maximises any window that is shown so. For that state the
+// window lifts its size limits and allows both functions; its frame keeps
+// no maximise button and no resize handles.
+void X11Platform::AllowMaximize(X11Window& window) {
+    if (window.Maximized) {
+        return;
+    }
+    window.Maximized = true;
+    window.MotifFunctions |= kMwmFuncMaximize | kMwmFuncResize;
+    WriteMotifHints(window);
+    SetSizeHints(window);
+}
+
+// Every window belongs to the application window's group, which carries the
+// icon and the class for the taskbar.
+void X11Platform::SetWmHints(::Window xid, int initialState) {
+    XWMHints hints{};
+    hints.flags = InputHint | StateHint;
+    hints.input = True;
+    hints.initial_state = initialState;
+    if (appWindow_ != 0) {
+        hints.flags |= WindowGroupHint;
+        hints.window_group = static_cast<::Window>(appWindow_);
+    }
+    XSetWMHints(display_, xid, &hints);
+}
+
+void X11Platform::SetIcon(::Window xid) {
+    if (icon_.empty()) {
+        return;
+    }
+    XChangeProperty(display_, xid, atoms_.NetWmIcon, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(icon_.data()), static_cast<int>(icon_.size()));
+}
+
+// While the window is withdrawn _NET_WM_STATE is the client's to write; once
+// it is mapped it belongs to the window manager (ChangeNetWmState).
+void X11Platform::SetInitialStates(const X11Window& window, bool maximized) {
+    std::vector<Atom> states;
+    if (window.TopMost) {
+        states.push_back(atoms_.NetWmStateAbove);
+    }
+    if (window.Dialog) {
+        states.push_back(atoms_.NetWmStateModal);
+    }
+    if (maximized) {
+        states.push_back(atoms_.NetWmStateMaximizedVert);
+        states.push_back(atoms_.NetWmStateMaximizedHorz);
+    }
+    XChangeProperty(display_, window.Xid, atoms_.NetWmState, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(states.data()),
+                    static_cast<int>(states.size()));
+}
+
+void X11Platform::ChangeNetWmState(const X11Window& window, Atom first, Atom second) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window.Xid;
+    event.xclient.message_type = atoms_.NetWmState;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = kNetWmStateAdd;
+    event.xclient.data.l[1] = static_cast<long>(first);
+    event.xclient.data.l[2] = static_cast<long>(second);
+    event.xclient.data.l[3] = kSourceApplication;
+    XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
+
+void X11Platform::Map(X11Window& window, int initialState, bool maximized) {
+    if (window.Withdrawn) {
+        SetWmHints(window.Xid, initialState);
+        SetInitialStates(window, maximized);
+    }
+    XMapWindow(display_, window.Xid);
+    window.Withdrawn = false;
+    window.Visible = true;
+}
+
+void X11Platform::Activate(const X11Window& window) {
+    if (!WindowManagerPresent()) {
+        XSetInputFocus(display_, window.Xid, RevertToParent, CurrentTime);
+        return;
+    }
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window.Xid;
+    event.xclient.message_type = atoms_.NetActiveWindow;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = kSourceApplication;
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
+
+void X11Platform::ReadFrameExtents(X11Window& window) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    window.Frame = {};
+    window.ExtentsKnown = true;
+    if (XGetWindowProperty(display_, window.Xid, atoms_.NetFrameExtents, 0, 4, False, XA_CARDINAL,
+                           &type, &format, &count, &after, &data) != Success) {
+        return;
+    }
+    if (type == XA_CARDINAL && format == 32 && count == 4) {
+        const long* extents = reinterpret_cast<const long*>(data);
+        window.Frame = {extents[0], extents[1], extents[2], extents[3]};
+    }
+    XFree(data);
+}
+
+// NOTE: a window manager sets _NET_FRAME_EXTENTS only when it manages the
+// window, which is after the map; before it, the window is centred with
+// the size of its frame, so it asks for an estimate and waits a little for
+// the answer. Without an EWMH window manager there is no frame and nobody
+// to answer.
+void X11Platform::RequestFrameExtents(X11Window& window) {
+    if (!WindowManagerPresent()) {
+        window.Frame = {};
+        window.ExtentsKnown = true;
+        return;
+    }
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = window.Xid;
+    request.xclient.message_type = atoms_.NetRequestFrameExtents;
+    request.xclient.format = 32;
+    XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+    XFlush(display_);
+    PropertyWanted wanted{window.Xid, atoms_.NetFrameExtents};
+    std::int64_t deadline = MonotonicNow() + kFrameExtentsWait;
+    XEvent event;
+    while (!XCheckIfEvent(display_, &event, IsPropertyChange, reinterpret_cast<XPointer>(&wanted))) {
+        std::int64_t remaining = deadline - MonotonicNow();
+        if (remaining <= 0) {
+            break;
+        }
+        WaitReadable(display_, remaining);
+    }
+    ReadFrameExtents(window);
+}
+
+bool X11Platform::WindowManagerPresent() {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display_, root_, atoms_.NetSupportingWmCheck, 0, 1, False, XA_WINDOW,
+                           &type, &format, &count, &after, &data) != Success) {
+        return false;
+    }
+    bool present = type == XA_WINDOW && count == 1;
+    XFree(data);
+    return present;
+}
+
+} // namespace platform::x11

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/Platform.h"
+#include "platform/x11/x11_dc.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <memory>
+
+namespace platform::x11 {
+
+// The handle of a window that has an X resource is its XID, so that other
+// clients (and the tests) see the same number. XIDs use at most 29 bits; the
+// message windows, which have none, are numbered above them.
+inline constexpr WindowHandle kFirstMessageWindow = WindowHandle{1} << 30;
+
+struct FrameExtents {
+    long Left = 0;
+    long Right = 0;
+    long Top = 0;
+    long Bottom = 0;
+};
+
+struct RegionDeleter {
+    void operator()(_XRegion* region) const { XDestroyRegion(region); }
+};
+using RegionPtr = std::unique_ptr<_XRegion, RegionDeleter>;
+
+// What the backend keeps of one window.
+struct X11Window {
+    ::Window Xid = 0; // 0 for a message window
+    WindowHandler* Handler = nullptr;
+    WindowHandle Owner = 0;
+    Size Client;
+    bool Sizeable = true;
+    bool Maximized = false; // asked to open or be maximised
+    bool TopMost = false;
+    bool Dialog = false;
+    // As WS_VISIBLE: shown, also while minimised.
+    bool Visible = false;
+    bool Enabled = true;
+    bool Withdrawn = true;     // hidden, or never shown
+    bool SizeReported = false; // its first size after showing went out
+    bool ExtentsKnown = false;
+    FrameExtents Frame;
+    unsigned long MotifFunctions = 0;
+    unsigned long MotifDecorations = 0;
+    RegionPtr Damage; // exposed area that awaits its Paint
+    std::unique_ptr<X11DeviceContext> Dc;
+};
+
+} // namespace platform::x11

@@ -1,0 +1,627 @@
+// Looks at the clock from outside, as a window manager or a user would: one
+// subcommand per question of the end-to-end driver, answered through Xlib.
+// It reports facts and leaves the judging to the driver. Exit codes: 0 done,
+// 1 the awaited state did not come in time, 2 bad use or an X failure.
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Rgb {
+    int R = 0;
+    int G = 0;
+    int B = 0;
+    bool operator==(const Rgb&) const = default;
+};
+
+struct Picture {
+    int Width = 0;
+    int Height = 0;
+    std::vector<Rgb> Pixels;
+    const Rgb& At(int x, int y) const { return Pixels[static_cast<std::size_t>(y * Width + x)]; }
+};
+
+Display* display = nullptr;
+bool xFailed = false;
+
+[[noreturn]] void Die(const std::string& message) {
+    std::cerr << "clock_inspector: " << message << "\n";
+    std::exit(2);
+}
+
+int OnXError(Display* dpy, XErrorEvent* error) {
+    char text[256];
+    XGetErrorText(dpy, error->error_code, text, sizeof text);
+    std::cerr << "clock_inspector: X error: " << text << " (request " << int{error->request_code}
+              << ", resource 0x" << std::hex << error->resourceid << std::dec << ")\n";
+    xFailed = true;
+    return 0;
+}
+
+Display* OpenDisplay() {
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy)
+        Die("cannot open the display");
+    XSetErrorHandler(OnXError);
+    return dpy;
+}
+
+long Number(const char* text) {
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 0);
+    if (end == text || *end != '\0')
+        Die(std::string("not a number: ") + text);
+    return value;
+}
+
+Window WindowArg(const char* text) {
+    return static_cast<Window>(Number(text));
+}
+
+Atom Intern(const char* name) {
+    return XInternAtom(display, name, False);
+}
+
+std::string AtomName(Atom atom) {
+    char* name = XGetAtomName(display, atom);
+    std::string result = name ? name : "?";
+    if (name)
+        XFree(name);
+    return result;
+}
+
+// Polls until the check holds or the time is up; polling keeps the tool
+// simple, and the driver's waits are short.
+bool WaitFor(long timeoutMs, const std::function<bool()>& check) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (check())
+            return true;
+        if (Clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// --- Properties ---
+
+struct Property {
+    Atom Type = None;
+    int Format = 0;
+    std::vector<unsigned char> Bytes;
+    unsigned long Count = 0;
+};
+
+std::optional<Property> GetProperty(Window window, Atom name) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, name, 0, 1 << 20, False, AnyPropertyType, &type,
+                           &format, &count, &after, &data) != Success ||
+        type == None) {
+        if (data)
+            XFree(data);
+        return std::nullopt;
+    }
+    // Xlib hands out 32-bit items as longs.
+    const std::size_t itemSize = format == 32 ? sizeof(long) : static_cast<std::size_t>(format / 8);
+    Property property{type, format, std::vector<unsigned char>(data, data + count * itemSize),
+                      count};
+    XFree(data);
+    return property;
+}
+
+std::vector<long> Longs(const Property& property) {
+    std::vector<long> values(property.Count);
+    if (property.Format == 32)
+        std::memcpy(values.data(), property.Bytes.data(), property.Count * sizeof(long));
+    return values;
+}
+
+std::string Text(const std::optional<Property>& property) {
+    if (!property || property->Format != 8)
+        return "";
+    return std::string(property->Bytes.begin(), property->Bytes.end());
+}
+
+std::string AtomList(const std::optional<Property>& property) {
+    std::string list;
+    if (property && property->Type == XA_ATOM)
+        for (const long atom : Longs(*property))
+            list += (list.empty() ? "" : " ") + AtomName(static_cast<Atom>(atom));
+    return list;
+}
+
+std::string LongList(const std::optional<Property>& property) {
+    std::string list;
+    if (property && property->Format == 32)
+        for (const long value : Longs(*property))
+            list += (list.empty() ? "" : " ") + std::to_string(value);
+    return list;
+}
+
+std::string WindowName(Window window) {
+    const std::string netName = Text(GetProperty(window, Intern("_NET_WM_NAME")));
+    return netName.empty() ? Text(GetProperty(window, XA_WM_NAME)) : netName;
+}
+
+// --- Windows ---
+
+bool IsMapped(Window window) {
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+}
+
+// A client window, possibly inside a window manager's frame, with this title.
+Window FindTitled(Window parent, const std::string& title) {
+    Window root = None;
+    Window up = None;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, parent, &root, &up, &children, &count))
+        return None;
+    Window found = None;
+    for (unsigned i = 0; i < count && found == None; ++i) {
+        const Window child = children[i];
+        if (WindowName(child) == title && IsMapped(child))
+            found = child;
+        else
+            found = FindTitled(child, title);
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+struct Geometry {
+    int X = 0; // of the client area's origin, relative to the root
+    int Y = 0;
+    unsigned Width = 0;
+    unsigned Height = 0;
+};
+
+Geometry ClientGeometry(Window window) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes))
+        Die("no such window");
+    Geometry geometry{0, 0, static_cast<unsigned>(attributes.width),
+                      static_cast<unsigned>(attributes.height)};
+    Window child = None;
+    XTranslateCoordinates(display, window, attributes.root, 0, 0, &geometry.X, &geometry.Y, &child);
+    return geometry;
+}
+
+void SendToRoot(Window window, Atom type, long l0, long l1, long l2) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = type;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = l0;
+    event.xclient.data.l[1] = l1;
+    event.xclient.data.l[2] = l2;
+    XSendEvent(display, DefaultRootWindow(display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSync(display, False);
+}
+
+// --- Pixels ---
+
+int Channel(unsigned long pixel, unsigned long mask) {
+    if (mask == 0)
+        return 0;
+    int shift = 0;
+    while (!((mask >> shift) & 1))
+        ++shift;
+    const unsigned long max = mask >> shift;
+    return static_cast<int>(((pixel & mask) >> shift) * 255 / max);
+}
+
+Picture Capture(Window window) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes))
+        Die("no such window");
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (!image)
+        Die("cannot read the window's pixels (is it mapped?)");
+    Picture picture{attributes.width, attributes.height, {}};
+    for (int y = 0; y < picture.Height; ++y)
+        for (int x = 0; x < picture.Width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            picture.Pixels.push_back({Channel(pixel, image->red_mask),
+                                      Channel(pixel, image->green_mask),
+                                      Channel(pixel, image->blue_mask)});
+        }
+    XDestroyImage(image);
+    return picture;
+}
+
+void WritePpm(const Picture& picture, const std::string& path) {
+    std::ofstream file(path, std::ios::binary);
+    file << "P6\n" << picture.Width << " " << picture.Height << "\n255\n";
+    for (const Rgb& p : picture.Pixels)
+        file << static_cast<char>(p.R) << static_cast<char>(p.G) << static_cast<char>(p.B);
+    if (!file)
+        Die("cannot write " + path);
+}
+
+Picture ReadPpm(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::string magic;
+    Picture picture;
+    int max = 0;
+    file >> magic >> picture.Width >> picture.Height >> max;
+    file.get();
+    if (!file || magic != "P6" || max != 255)
+        Die("not a binary 8-bit PPM: " + path);
+    for (int i = 0; i < picture.Width * picture.Height; ++i) {
+        unsigned char rgb[3];
+        file.read(reinterpret_cast<char*>(rgb), 3);
+        picture.Pixels.push_back({rgb[0], rgb[1], rgb[2]});
+    }
+    if (!file)
+        Die("truncated PPM: " + path);
+    return picture;
+}
+
+// A picture source is either a window id or a PPM file saved before.
+Picture Source(const char* text) {
+    const std::string source = text;
+    if (source.size() > 4 && source.ends_with(".ppm"))
+        return ReadPpm(source);
+    if (!display)
+        display = OpenDisplay();
+    return Capture(WindowArg(text));
+}
+
+// Anti-aliased text and lines over black: the colour scaled by the
+// coverage of the pixel, to within rounding.
+bool IsShadeOf(const Rgb& pixel, const Rgb& colour) {
+    const int full = std::max({colour.R, colour.G, colour.B});
+    const int level = full == colour.R ? pixel.R : full == colour.G ? pixel.G : pixel.B;
+    const auto near = [&](int channel, int target) {
+        return std::abs(channel * full - target * level) <= 2 * full;
+    };
+    return level > 0 && near(pixel.R, colour.R) && near(pixel.G, colour.G) &&
+           near(pixel.B, colour.B);
+}
+
+long CountPixels(const Picture& picture, char** rect,
+                 const std::function<bool(const Rgb&)>& match) {
+    const long x0 = std::max(0L, Number(rect[0]));
+    const long y0 = std::max(0L, Number(rect[1]));
+    const long x1 = std::min<long>(Number(rect[2]), picture.Width);
+    const long y1 = std::min<long>(Number(rect[3]), picture.Height);
+    long count = 0;
+    for (long y = y0; y < y1; ++y) {
+        for (long x = x0; x < x1; ++x) {
+            count += match(picture.At(static_cast<int>(x), static_cast<int>(y)));
+        }
+    }
+    return count;
+}
+
+Rgb ColourArgs(char** argv) {
+    return {static_cast<int>(Number(argv[0])), static_cast<int>(Number(argv[1])),
+            static_cast<int>(Number(argv[2]))};
+}
+
+// --- Subcommands ---
+
+int WaitDisplay(char** argv) {
+    const bool opened = WaitFor(Number(argv[0]), [] {
+        display = XOpenDisplay(nullptr);
+        return display != nullptr;
+    });
+    return opened ? 0 : 1;
+}
+
+// NOTE: openbox names its check window early in its start-up, before it
+// takes requests; one sent before then reaches nobody. A frame-extents
+// request of our own, repeated until answered, shows that it is ready for
+// the program's.
+int WaitWindowManager(char** argv) {
+    display = OpenDisplay();
+    const Window root = DefaultRootWindow(display);
+    const long timeout = Number(argv[0]);
+    const Window probe = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
+    const bool answered = WaitFor(timeout, [&] {
+        if (!GetProperty(root, Intern("_NET_SUPPORTING_WM_CHECK"))) {
+            return false;
+        }
+        SendToRoot(probe, Intern("_NET_REQUEST_FRAME_EXTENTS"), 0, 0, 0);
+        return WaitFor(
+            100, [&] { return GetProperty(probe, Intern("_NET_FRAME_EXTENTS")).has_value(); });
+    });
+    XDestroyWindow(display, probe);
+    XSync(display, False);
+    return answered ? 0 : 1;
+}
+
+int FindWindow(char** argv) {
+    display = OpenDisplay();
+    Window found = None;
+    if (!WaitFor(Number(argv[1]),
+                 [&] { return (found = FindTitled(DefaultRootWindow(display), argv[0])) != None; }))
+        return 1;
+    std::printf("0x%lx\n", found);
+    return 0;
+}
+
+std::string SizeHints(Window window) {
+    XSizeHints hints{};
+    long supplied = 0;
+    if (!XGetWMNormalHints(display, window, &hints, &supplied))
+        return "MIN_SIZE=\nMAX_SIZE=\n";
+    std::string text = "MIN_SIZE=";
+    if (hints.flags & PMinSize)
+        text += std::to_string(hints.min_width) + "x" + std::to_string(hints.min_height);
+    text += "\nMAX_SIZE=";
+    if (hints.flags & PMaxSize)
+        text += std::to_string(hints.max_width) + "x" + std::to_string(hints.max_height);
+    return text + "\n";
+}
+
+std::string WindowClass(Window window) {
+    XClassHint hint{};
+    if (!XGetClassHint(display, window, &hint))
+        return "";
+    std::string text = std::string(hint.res_name) + "," + hint.res_class;
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    return text;
+}
+
+struct IconEntry {
+    long Width = 0;
+    long Height = 0;
+    std::size_t First = 0; // index of its first pixel
+};
+
+// The images of _NET_WM_ICON: each is its width, its height, then its pixels.
+std::vector<IconEntry> IconEntries(const std::vector<long>& values) {
+    std::vector<IconEntry> entries;
+    for (std::size_t i = 0; i + 1 < values.size();) {
+        const long width = values[i];
+        const long height = values[i + 1];
+        if (width <= 0 || height <= 0 ||
+            values.size() - i - 2 < static_cast<std::size_t>(width * height))
+            break;
+        entries.push_back({width, height, i + 2});
+        i += 2 + static_cast<std::size_t>(width * height);
+    }
+    return entries;
+}
+
+std::vector<long> IconValues(Window window) {
+    const auto icon = GetProperty(window, Intern("_NET_WM_ICON"));
+    return icon ? Longs(*icon) : std::vector<long>();
+}
+
+std::string IconSizes(Window window) {
+    std::string sizes;
+    for (const IconEntry& entry : IconEntries(IconValues(window)))
+        sizes += (sizes.empty() ? "" : " ") + std::to_string(entry.Width) + "x" +
+                 std::to_string(entry.Height);
+    return sizes;
+}
+
+const char* WmStateName(Window window) {
+    const auto state = GetProperty(window, Intern("WM_STATE"));
+    if (!state || state->Count == 0)
+        return "";
+    switch (Longs(*state)[0]) {
+    case NormalState:
+        return "Normal";
+    case IconicState:
+        return "Iconic";
+    default:
+        return "Withdrawn";
+    }
+}
+
+int Props(char** argv) {
+    display = OpenDisplay();
+    const Window window = WindowArg(argv[0]);
+    const Geometry geometry = ClientGeometry(window);
+    std::cout << "WM_NAME=" << Text(GetProperty(window, XA_WM_NAME)) << "\n"
+              << "_NET_WM_NAME=" << Text(GetProperty(window, Intern("_NET_WM_NAME"))) << "\n"
+              << "WM_CLASS=" << WindowClass(window) << "\n"
+              << SizeHints(window)
+              << "_NET_WM_STATE=" << AtomList(GetProperty(window, Intern("_NET_WM_STATE")))
+              << "\n_NET_WM_ALLOWED_ACTIONS="
+              << AtomList(GetProperty(window, Intern("_NET_WM_ALLOWED_ACTIONS"))) << "\n"
+              << "_MOTIF_WM_HINTS=" << LongList(GetProperty(window, Intern("_MOTIF_WM_HINTS")))
+              << "\n_NET_WM_ICON=" << IconSizes(window) << "\n"
+              << "WM_STATE=" << WmStateName(window) << "\n"
+              << "CLIENT_SIZE=" << geometry.Width << "x" << geometry.Height << "\n"
+              << "CLIENT_POSITION=" << geometry.X << "," << geometry.Y << "\n"
+              << "_NET_FRAME_EXTENTS="
+              << LongList(GetProperty(window, Intern("_NET_FRAME_EXTENTS"))) << "\n"
+              << "SCREEN_SIZE=" << DisplayWidth(display, DefaultScreen(display)) << "x"
+              << DisplayHeight(display, DefaultScreen(display)) << "\n";
+    return xFailed ? 2 : 0;
+}
+
+void WritePam(const std::vector<long>& values, std::size_t first, const std::string& path) {
+    std::ofstream file(path, std::ios::binary);
+    file << "P7\nWIDTH 32\nHEIGHT 32\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
+    for (std::size_t i = first; i < first + 32 * 32; ++i) {
+        const auto argb = static_cast<std::uint32_t>(values[i]);
+        file << static_cast<char>(argb >> 16) << static_cast<char>(argb >> 8)
+             << static_cast<char>(argb) << static_cast<char>(argb >> 24);
+    }
+    if (!file)
+        Die("cannot write " + path);
+}
+
+// Prints the first 32 x 32 image of _NET_WM_ICON as rows of ARGB hex words
+// and, when asked, saves it as a PAM with alpha.
+int Icon(int argc, char** argv) {
+    display = OpenDisplay();
+    const std::vector<long> values = IconValues(WindowArg(argv[0]));
+    const std::vector<IconEntry> entries = IconEntries(values);
+    const auto icon = std::find_if(entries.begin(), entries.end(), [](const IconEntry& entry) {
+        return entry.Width == 32 && entry.Height == 32;
+    });
+    if (icon == entries.end())
+        Die("no 32 x 32 image in _NET_WM_ICON");
+    for (std::size_t i = 0; i < 32 * 32; ++i)
+        std::printf("%08X%c", static_cast<std::uint32_t>(values[icon->First + i]),
+                    i % 32 == 31 ? '\n' : ' ');
+    if (argc > 1)
+        WritePam(values, icon->First, argv[1]);
+    return 0;
+}
+
+int PixelAt(char** argv) {
+    const Picture picture = Source(argv[0]);
+    const long x = Number(argv[1]);
+    const long y = Number(argv[2]);
+    if (x < 0 || y < 0 || x >= picture.Width || y >= picture.Height)
+        Die("the point lies outside the " + std::to_string(picture.Width) + " x " +
+            std::to_string(picture.Height) + " picture");
+    const Rgb& p = picture.At(static_cast<int>(x), static_cast<int>(y));
+    std::printf("%d %d %d\n", p.R, p.G, p.B);
+    return 0;
+}
+
+int Pixels(char** argv) {
+    WritePpm(Source(argv[0]), argv[1]);
+    return xFailed ? 2 : 0;
+}
+
+int Count(char** argv, bool shades) {
+    const Rgb colour = ColourArgs(argv + 5);
+    std::printf("%ld\n", CountPixels(Source(argv[0]), argv + 1, [&](const Rgb& pixel) {
+                    return shades ? IsShadeOf(pixel, colour) : pixel == colour;
+                }));
+    return 0;
+}
+
+int WaitCount(char** argv) {
+    display = OpenDisplay();
+    const Window window = WindowArg(argv[0]);
+    const Rgb colour = ColourArgs(argv + 5);
+    const auto exact = [&](const Rgb& pixel) { return pixel == colour; };
+    long count = 0;
+    const bool reached = WaitFor(Number(argv[9]), [&] {
+        count = IsMapped(window) ? CountPixels(Capture(window), argv + 1, exact) : 0;
+        return count >= Number(argv[8]);
+    });
+    std::printf("%ld\n", count);
+    return reached ? 0 : 1;
+}
+
+int WaitMapState(char** argv, bool viewable) {
+    display = OpenDisplay();
+    const Window window = WindowArg(argv[0]);
+    return WaitFor(Number(argv[1]), [&] { return IsMapped(window) == viewable; }) ? 0 : 1;
+}
+
+// As a window manager asks a client to close: WM_PROTOCOLS / WM_DELETE_WINDOW.
+int Close(char** argv) {
+    display = OpenDisplay();
+    const Window window = WindowArg(argv[0]);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = Intern("WM_PROTOCOLS");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(Intern("WM_DELETE_WINDOW"));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XSync(display, False);
+    return xFailed ? 2 : 0;
+}
+
+// As a pager or taskbar would: the ICCCM request to iconify.
+int Iconify(char** argv) {
+    display = OpenDisplay();
+    SendToRoot(WindowArg(argv[0]), Intern("WM_CHANGE_STATE"), IconicState, 0, 0);
+    return xFailed ? 2 : 0;
+}
+
+// As a taskbar would: _NET_ACTIVE_WINDOW from a pager (source 2), which
+// also de-iconifies.
+int Activate(char** argv) {
+    display = OpenDisplay();
+    SendToRoot(WindowArg(argv[0]), Intern("_NET_ACTIVE_WINDOW"), 2, CurrentTime, 0);
+    return xFailed ? 2 : 0;
+}
+
+struct Command {
+    int Arguments;
+    const char* Usage;
+    std::function<int(int, char**)> Run;
+};
+
+const std::map<std::string, Command>& Commands() {
+    static const std::map<std::string, Command> commands = {
+        {"wait-display", {1, "<timeout-ms>", [](int, char** a) { return WaitDisplay(a); }}},
+        {"wait-wm", {1, "<timeout-ms>", [](int, char** a) { return WaitWindowManager(a); }}},
+        {"find-window", {2, "<title> <timeout-ms>", [](int, char** a) { return FindWindow(a); }}},
+        {"props", {1, "<id>", [](int, char** a) { return Props(a); }}},
+        {"icon", {1, "<id> [file.pam]", [](int n, char** a) { return Icon(n, a); }}},
+        {"pixel", {3, "<id|file.ppm> <x> <y>", [](int, char** a) { return PixelAt(a); }}},
+        {"pixels", {2, "<id|file.ppm> <file.ppm>", [](int, char** a) { return Pixels(a); }}},
+        {"count",
+         {8, "<id|file.ppm> <x0> <y0> <x1> <y1> <r> <g> <b>",
+          [](int, char** a) { return Count(a, false); }}},
+        {"count-shades",
+         {8, "<id|file.ppm> <x0> <y0> <x1> <y1> <r> <g> <b>",
+          [](int, char** a) { return Count(a, true); }}},
+        {"wait-count",
+         {10, "<id> <x0> <y0> <x1> <y1> <r> <g> <b> <min> <timeout-ms>",
+          [](int, char** a) { return WaitCount(a); }}},
+        {"wait-mapped",
+         {2, "<id> <timeout-ms>", [](int, char** a) { return WaitMapState(a, true); }}},
+        {"wait-unmapped",
+         {2, "<id> <timeout-ms>", [](int, char** a) { return WaitMapState(a, false); }}},
+        {"close", {1, "<id>", [](int, char** a) { return Close(a); }}},
+        {"iconify", {1, "<id>", [](int, char** a) { return Iconify(a); }}},
+        {"activate", {1, "<id>", [](int, char** a) { return Activate(a); }}},
+    };
+    return commands;
+}
+
+int Usage() {
+    std::cerr << "usage: clock_inspector <command> <arguments>\n"
+                 "Rectangles run from (x0, y0) to (x1, y1) exclusive; colours are 0-255.\n"
+                 "count-shades counts the colour at any coverage over black.\n";
+    for (const auto& [name, command] : Commands())
+        std::cerr << "  " << name << " " << command.Usage << "\n";
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2)
+        return Usage();
+    const auto command = Commands().find(argv[1]);
+    if (command == Commands().end() || argc - 2 < command->second.Arguments)
+        return Usage();
+    return command->second.Run(argc - 2, argv + 2);
+}

@@ -1,0 +1,202 @@
+#include "X11TestSupport.h"
+
+#include "XvfbServer.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <cstdlib>
+#include <cstring>
+
+namespace x11test {
+
+namespace {
+
+std::string gSharedDisplay;
+
+// A window that only wakes the loop, so that PumpUntil looks at its
+// condition at least every few milliseconds.
+struct Waker : platform::WindowHandler {};
+
+ColorRef FromPixel(unsigned long pixel) {
+    return static_cast<ColorRef>(((pixel >> 16) & 0xFF) | (pixel & 0xFF00) |
+                                 ((pixel & 0xFF) << 16));
+}
+
+} // namespace
+
+const std::string& SharedDisplay() { return gSharedDisplay; }
+
+void RecordingHandler::Paint(platform::DeviceContext& dc) {
+    ++Paints;
+    if (OnPaint) {
+        OnPaint(dc);
+    }
+}
+
+void RecordingHandler::Timer(int id) {
+    Timers.push_back(id);
+    if (OnTimer) {
+        OnTimer(id);
+    }
+}
+
+std::vector<long> LongProperty(Display* display, Window window, const char* name) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> items;
+    if (XGetWindowProperty(display, window, AtomNamed(display, name), 0, 1 << 16, False,
+                           AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+        format == 32) {
+        // Xlib hands 32-bit items over in longs, sign-extended.
+        const long* values = reinterpret_cast<const long*>(data);
+        for (unsigned long i = 0; i < count; ++i) {
+            items.push_back(values[i] & 0xFFFFFFFF);
+        }
+    }
+    XFree(data);
+    return items;
+}
+
+std::string StringProperty(Display* display, Window window, const char* name) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::string text;
+    if (XGetWindowProperty(display, window, AtomNamed(display, name), 0, 1 << 16, False,
+                           AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+        format == 8) {
+        text.assign(reinterpret_cast<const char*>(data), count);
+    }
+    XFree(data);
+    return text;
+}
+
+Atom AtomNamed(Display* display, const char* name) { return XInternAtom(display, name, False); }
+
+bool HasAtom(const std::vector<long>& atoms, Atom atom) {
+    for (long item : atoms) {
+        if (static_cast<Atom>(item) == atom) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void SendDeleteWindow(Display* display, Window window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = AtomNamed(display, "WM_PROTOCOLS");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(AtomNamed(display, "WM_DELETE_WINDOW"));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+}
+
+void BackendTest::SetUp() { Open(SharedDisplay()); }
+
+void BackendTest::Open(const std::string& display) {
+    setenv("DISPLAY", display.c_str(), 1);
+    std::string error;
+    backend_ = platform::OpenBackend(error);
+    ASSERT_NE(backend_, nullptr) << error;
+    probe_ = XOpenDisplay(display.c_str());
+    ASSERT_NE(probe_, nullptr);
+}
+
+void BackendTest::TearDown() {
+    backend_.reset();
+    if (probe_ != nullptr) {
+        XCloseDisplay(probe_);
+    }
+}
+
+bool BackendTest::PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    Waker waker;
+    WindowHandle wakerWindow = P().CreateMessageWindow(waker);
+    P().SetTimer(wakerWindow, 1, 10);
+    // The backend's requests go out before done() looks from outside.
+    P().WaitMessage();
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    bool held = false;
+    while (!(held = done()) && std::chrono::steady_clock::now() < deadline) {
+        platform::Message message;
+        if (P().PeekMessage(message)) {
+            P().DispatchMessage(message);
+        } else {
+            P().WaitMessage();
+        }
+    }
+    // One more wait flushes what the last dispatch drew.
+    P().SetTimer(wakerWindow, 1, 10);
+    P().WaitMessage();
+    P().DestroyWindow(wakerWindow);
+    return held;
+}
+
+void BackendTest::Pump(std::chrono::milliseconds duration) {
+    auto end = std::chrono::steady_clock::now() + duration;
+    PumpUntil([&] { return std::chrono::steady_clock::now() >= end; }, duration + 1s);
+}
+
+WindowHandle BackendTest::ShowWindow(RecordingHandler& handler, platform::Size client,
+                                     platform::Point position) {
+    platform::WindowStyle style;
+    style.Caption = "Test";
+    style.Position = position;
+    style.ClientSize = client;
+    WindowHandle window = P().CreateWindow(style, handler);
+    P().ShowWindow(window, platform::ShowCommand::Normal);
+    EXPECT_TRUE(PumpUntil([&] { return handler.Paints > 0; }));
+    return window;
+}
+
+Snapshot BackendTest::Read(WindowHandle window, platform::Rect area) {
+    XSync(probe_, False);
+    Snapshot snapshot{area.Left, area.Top, area.Right - area.Left, area.Bottom - area.Top, {}};
+    XImage* image = XGetImage(probe_, static_cast<Window>(window), area.Left, area.Top,
+                              static_cast<unsigned>(snapshot.Width),
+                              static_cast<unsigned>(snapshot.Height), AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        ADD_FAILURE() << "XGetImage failed";
+        snapshot.Pixels.assign(static_cast<std::size_t>(snapshot.Width * snapshot.Height), 0);
+        return snapshot;
+    }
+    for (int y = 0; y < snapshot.Height; ++y) {
+        for (int x = 0; x < snapshot.Width; ++x) {
+            snapshot.Pixels.push_back(FromPixel(XGetPixel(image, x, y)));
+        }
+    }
+    XDestroyImage(image);
+    return snapshot;
+}
+
+ColorRef BackendTest::PixelAt(WindowHandle window, int x, int y) {
+    return Read(window, {x, y, x + 1, y + 1}).At(x, y);
+}
+
+} // namespace x11test
+
+// The tests share one private server, or the one that CLOCK_X11_TEST_DISPLAY
+// names (without a window manager).
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    x11test::XvfbServer server;
+    if (const char* given = std::getenv("CLOCK_X11_TEST_DISPLAY"); given != nullptr && *given) {
+        x11test::gSharedDisplay = given;
+    } else {
+        std::string error = server.Start();
+        if (!error.empty()) {
+            std::fprintf(stderr, "x11_backend_tests: %s\n", error.c_str());
+            return 1;
+        }
+        x11test::gSharedDisplay = server.Display();
+    }
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "platform/Backend.h"
+#include "platform/Platform.h"
+
+#include <chrono>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Xlib's types, declared here so that this header can come before Xlib's
+// None macro, which clashes with GoogleTest.
+struct _XDisplay;
+using XDisplay = _XDisplay;
+using XWindow = unsigned long;
+using XAtom = unsigned long;
+
+namespace x11test {
+
+using namespace std::chrono_literals;
+using platform::ColorRef;
+using platform::WindowHandle;
+
+// The display of the server that the tests share: no window manager,
+// 1024 x 768 x 24.
+const std::string& SharedDisplay();
+
+// A handler that records what the backend reports, with optional actions.
+struct RecordingHandler : platform::WindowHandler {
+    int Paints = 0;
+    int Closes = 0;
+    std::vector<platform::Size> Sizes;
+    std::vector<int> Timers;
+    std::function<void(platform::DeviceContext&)> OnPaint;
+    std::function<void(int)> OnTimer;
+
+    void Paint(platform::DeviceContext& dc) override;
+    void Resized(platform::Size client) override { Sizes.push_back(client); }
+    void CloseRequested() override { ++Closes; }
+    void Timer(int id) override;
+};
+
+// Pixels read back from a window, addressed in window coordinates.
+struct Snapshot {
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+    std::vector<ColorRef> Pixels;
+    ColorRef At(int x, int y) const { return Pixels[(y - Top) * Width + (x - Left)]; }
+};
+
+// A window property as unsigned 32-bit items (CARDINAL, ATOM, WINDOW): empty
+// when absent.
+std::vector<long> LongProperty(XDisplay* display, XWindow window, const char* name);
+std::string StringProperty(XDisplay* display, XWindow window, const char* name);
+XAtom AtomNamed(XDisplay* display, const char* name);
+bool HasAtom(const std::vector<long>& atoms, XAtom atom);
+
+// Sends what a window manager sends when the user clicks the close button.
+void SendDeleteWindow(XDisplay* display, XWindow window);
+
+// A backend on a server, and a connection of the test's own that looks at
+// its windows from outside.
+class BackendTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Opens the backend and the probe on display.
+    void Open(const std::string& display);
+
+    platform::Platform& P() { return *backend_; }
+    // Runs the backend's loop until done() holds or the limit passes, and
+    // tells whether done() held. Everything is dispatched on the way, and
+    // the backend's requests reach the server.
+    bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 3s);
+    void Pump(std::chrono::milliseconds duration = 40ms);
+    // A shown window with its first Paint done.
+    WindowHandle ShowWindow(RecordingHandler& handler, platform::Size client = {100, 100},
+                            platform::Point position = {0, 0});
+    Snapshot Read(WindowHandle window, platform::Rect area);
+    ColorRef PixelAt(WindowHandle window, int x, int y);
+
+    XDisplay* probe_ = nullptr;
+    std::unique_ptr<platform::Platform> backend_;
+};
+
+} // namespace x11test

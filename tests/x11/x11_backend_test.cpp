@@ -1,0 +1,171 @@
+// Opening the backend and what it reads of the system: the display, the
+// resolution, the local time, and the loss of the server.
+#include "X11TestSupport.h"
+
+#include "XvfbServer.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <thread>
+#include <unistd.h>
+
+namespace x11test {
+namespace {
+
+// Sets an environment variable for the scope, then puts back the old value.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+        }
+        if (value != nullptr) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ~ScopedEnvironment() {
+        if (old_) {
+            setenv(name_, old_->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(OpenBackendTest, FailsWithAOneLineReasonWithoutADisplay) {
+    std::string unused = "/tmp/.X11-unix/X4242";
+    ASSERT_NE(access(unused.c_str(), F_OK), 0) << "display :4242 exists here";
+    {
+        ScopedEnvironment display("DISPLAY", ":4242");
+        std::string error;
+        EXPECT_EQ(platform::OpenBackend(error), nullptr);
+        EXPECT_EQ(error,
+                  "cannot open the X display \":4242\" (is an X server running and DISPLAY set?)");
+    }
+    {
+        ScopedEnvironment display("DISPLAY", nullptr);
+        std::string error;
+        EXPECT_EQ(platform::OpenBackend(error), nullptr);
+        EXPECT_NE(error.find("cannot open the X display"), std::string::npos);
+        EXPECT_EQ(error.find('\n'), std::string::npos);
+    }
+}
+
+struct DpiCase {
+    const char* Resources; // null: no RESOURCE_MANAGER at all
+    int PixelsPerInch;
+};
+
+class PixelsPerInchTest : public BackendTest, public ::testing::WithParamInterface<DpiCase> {
+protected:
+    void SetUp() override {} // each case opens after setting the resources
+    void TearDown() override {
+        if (probe_ != nullptr) {
+            XDeleteProperty(probe_, DefaultRootWindow(probe_), XA_RESOURCE_MANAGER);
+            XSync(probe_, False);
+        }
+        BackendTest::TearDown();
+    }
+};
+
+TEST_P(PixelsPerInchTest, ComesFromXftDpiRounded) {
+    probe_ = XOpenDisplay(SharedDisplay().c_str());
+    ASSERT_NE(probe_, nullptr);
+    Window root = DefaultRootWindow(probe_);
+    if (GetParam().Resources != nullptr) {
+        std::string resources = GetParam().Resources;
+        XChangeProperty(probe_, root, XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(resources.data()),
+                        static_cast<int>(resources.size()));
+    } else {
+        XDeleteProperty(probe_, root, XA_RESOURCE_MANAGER);
+    }
+    XSync(probe_, False);
+    XCloseDisplay(probe_);
+    probe_ = nullptr;
+    Open(SharedDisplay());
+    EXPECT_EQ(P().GetLogicalPixelsPerInch(), GetParam().PixelsPerInch);
+}
+
+INSTANTIATE_TEST_SUITE_P(Resources, PixelsPerInchTest,
+                         ::testing::Values(DpiCase{nullptr, 96},
+                                           DpiCase{"Xft.antialias:\t1\n", 96},
+                                           DpiCase{"Xft.dpi:\t120\n", 120},
+                                           DpiCase{"Xft.hinting: 1\nXft.dpi: 143.6\n", 144}));
+
+class ProcessTest : public BackendTest {};
+
+TEST_F(ProcessTest, ExecutablePathIsThisProgram) {
+    std::string path = P().GetExecutablePath();
+    EXPECT_EQ(path.front(), '/');
+    EXPECT_EQ(path.substr(path.rfind('/') + 1), "x11_backend_tests");
+    EXPECT_EQ(P().GetStartupShowCommand(), platform::SW_SHOWDEFAULT);
+}
+
+int MinutesOfDay(const platform::LocalTime& t) { return t.Hour * 60 + t.Minute; }
+
+// The zone is read again within half a second, so a change of TZ shows.
+TEST_F(ProcessTest, LocalTimeFollowsAChangeOfTheTimeZone) {
+    ScopedEnvironment zone("TZ", "UTC0");
+    platform::LocalTime utc = P().GetLocalTime();
+    std::time_t now = std::time(nullptr);
+    std::tm expected{};
+    gmtime_r(&now, &expected);
+    EXPECT_EQ(utc.Year, expected.tm_year + 1900);
+    EXPECT_NEAR(MinutesOfDay(utc), expected.tm_hour * 60 + expected.tm_min, 1);
+    EXPECT_GE(utc.Milliseconds, 0);
+    EXPECT_LT(utc.Milliseconds, 1000);
+
+    setenv("TZ", "XYZ-5", 1); // five hours east of UTC
+    std::this_thread::sleep_for(600ms);
+    platform::LocalTime east = P().GetLocalTime();
+    int shift = (MinutesOfDay(east) - MinutesOfDay(utc) + 24 * 60) % (24 * 60);
+    EXPECT_NEAR(shift, 5 * 60, 2);
+}
+
+// The process must neither hang nor spin when the server goes away; it says
+// so and exits with 1.
+TEST(LostConnectionDeathTest, ReportsAndExits) {
+    auto run = [] {
+        alarm(20); // a hang ends in SIGALRM, not in the expected exit
+        XvfbServer server;
+        if (!server.Start().empty()) {
+            std::_Exit(3);
+        }
+        setenv("DISPLAY", server.Display().c_str(), 1);
+        std::string error;
+        std::unique_ptr<platform::Platform> backend = platform::OpenBackend(error);
+        if (backend == nullptr) {
+            std::_Exit(4);
+        }
+        RecordingHandler handler;
+        platform::WindowStyle style;
+        style.ClientSize = {50, 50};
+        WindowHandle window = backend->CreateWindow(style, handler);
+        backend->ShowWindow(window, platform::ShowCommand::Normal);
+        backend->SetTimer(window, 1, 20);
+        server.Kill();
+        for (;;) {
+            platform::Message message;
+            if (backend->PeekMessage(message)) {
+                backend->DispatchMessage(message);
+            } else {
+                backend->WaitMessage();
+            }
+        }
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(1),
+                "^clock: lost the connection to the X server\n$");
+}
+
+} // namespace
+} // namespace x11test

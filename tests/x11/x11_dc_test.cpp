@@ -1,0 +1,260 @@
+// GDI's drawing semantics, checked in the pixels that reach the window.
+#include "X11TestSupport.h"
+
+#include <algorithm>
+
+namespace x11test {
+namespace {
+
+using platform::BackgroundMode;
+using platform::BrushStyle;
+using platform::PenStyle;
+using platform::Rect;
+
+constexpr ColorRef kBlack = 0x000000;
+constexpr ColorRef kWhite = 0xFFFFFF;
+constexpr ColorRef kRed = 0x0000FF;
+constexpr ColorRef kGreen = 0x00FF00;
+constexpr ColorRef kBlue = 0xFF0000;
+constexpr Rect kArea{0, 0, 120, 100};
+
+// The smallest rectangle, right and bottom exclusive, around the pixels
+// that are not the background; all zero when there are none.
+Rect InkBounds(const Snapshot& snapshot, ColorRef background) {
+    Rect bounds{snapshot.Left + snapshot.Width, snapshot.Top + snapshot.Height, 0, 0};
+    bool any = false;
+    for (int y = snapshot.Top; y < snapshot.Top + snapshot.Height; ++y) {
+        for (int x = snapshot.Left; x < snapshot.Left + snapshot.Width; ++x) {
+            if (snapshot.At(x, y) != background) {
+                any = true;
+                bounds = {std::min(bounds.Left, x), std::min(bounds.Top, y),
+                          std::max(bounds.Right, x + 1), std::max(bounds.Bottom, y + 1)};
+            }
+        }
+    }
+    return any ? bounds : Rect{};
+}
+
+int Count(const Snapshot& snapshot, ColorRef color) {
+    return static_cast<int>(std::count(snapshot.Pixels.begin(), snapshot.Pixels.end(), color));
+}
+
+class DrawingTest : public BackendTest {
+protected:
+    void SetUp() override {
+        BackendTest::SetUp();
+        window_ = ShowWindow(handler_, {kArea.Right, kArea.Bottom});
+        dc_ = P().GetDC(window_);
+        ASSERT_NE(dc_, nullptr);
+        Fill(kBlack);
+    }
+
+    void Fill(ColorRef color) {
+        dc_->SelectBrush({color});
+        dc_->FillRect(kArea);
+    }
+
+    Snapshot Drawn() {
+        Pump();
+        return Read(window_, kArea);
+    }
+
+    RecordingHandler handler_;
+    WindowHandle window_ = 0;
+    platform::DeviceContext* dc_ = nullptr;
+};
+
+TEST_F(DrawingTest, EllipseStaysInsideTheRectangleWithoutItsRightAndBottomEdges) {
+    dc_->SelectPen({kWhite, 1, PenStyle::Solid});
+    dc_->SelectBrush({kRed});
+    dc_->Ellipse(10, 20, 40, 50);
+    Snapshot drawn = Drawn();
+    EXPECT_EQ(InkBounds(drawn, kBlack), (Rect{10, 20, 40, 50}));
+    EXPECT_EQ(drawn.At(25, 35), kRed);
+    EXPECT_EQ(drawn.At(10, 35), kWhite);
+    EXPECT_EQ(drawn.At(39, 35), kWhite);
+    EXPECT_EQ(drawn.At(25, 49), kWhite);
+}
+
+TEST_F(DrawingTest, EllipseWithCrossedCornersDrawsTheSameAsNormalised) {
+    dc_->SelectPen({kWhite, 1, PenStyle::Solid});
+    dc_->SelectBrush({kRed});
+    dc_->Ellipse(10, 20, 40, 50);
+    Snapshot normal = Drawn();
+    const Rect crossed[] = {{40, 50, 10, 20}, {40, 20, 10, 50}, {10, 50, 40, 20}};
+    for (const Rect& corners : crossed) {
+        Fill(kBlack);
+        dc_->SelectPen({kWhite, 1, PenStyle::Solid});
+        dc_->SelectBrush({kRed});
+        dc_->Ellipse(corners.Left, corners.Top, corners.Right, corners.Bottom);
+        EXPECT_EQ(Drawn().Pixels, normal.Pixels)
+            << "Ellipse(" << corners.Left << ", " << corners.Top << ", " << corners.Right << ", "
+            << corners.Bottom << ")";
+    }
+}
+
+TEST_F(DrawingTest, EllipseOfAnEmptyRectangleDrawsNothing) {
+    dc_->SelectPen({kWhite, 3, PenStyle::Solid});
+    dc_->SelectBrush({kRed});
+    dc_->Ellipse(10, 20, 10, 50);
+    dc_->Ellipse(10, 20, 40, 20);
+    EXPECT_EQ(InkBounds(Drawn(), kBlack), Rect{});
+}
+
+TEST_F(DrawingTest, EllipseWithClearPenOrBrushDrawsOnlyTheOtherPart) {
+    dc_->SelectPen({kWhite, 1, PenStyle::Clear});
+    dc_->SelectBrush({kRed});
+    dc_->Ellipse(10, 20, 40, 50);
+    Snapshot fillOnly = Drawn();
+    EXPECT_EQ(Count(fillOnly, kWhite), 0);
+    EXPECT_EQ(fillOnly.At(25, 35), kRed);
+    Rect fill = InkBounds(fillOnly, kBlack);
+    EXPECT_GE(fill.Left, 10);
+    EXPECT_LE(fill.Right, 40);
+    EXPECT_LE(fill.Bottom, 50);
+
+    Fill(kBlack);
+    dc_->SelectPen({kWhite, 1, PenStyle::Solid});
+    dc_->SelectBrush({kRed, BrushStyle::Clear});
+    dc_->Ellipse(10, 20, 40, 50);
+    Snapshot outlineOnly = Drawn();
+    EXPECT_EQ(Count(outlineOnly, kRed), 0);
+    EXPECT_EQ(outlineOnly.At(25, 35), kBlack);
+    EXPECT_EQ(InkBounds(outlineOnly, kBlack), (Rect{10, 20, 40, 50}));
+}
+
+TEST_F(DrawingTest, LineToLeavesOutItsEndPixelAndMovesThePosition) {
+    dc_->SelectPen({kWhite, 1, PenStyle::Solid});
+    dc_->MoveTo(10, 10);
+    dc_->LineTo(30, 10); // horizontal
+    dc_->MoveTo(50, 10);
+    dc_->LineTo(50, 30); // vertical
+    dc_->MoveTo(60, 10);
+    dc_->LineTo(80, 30); // diagonal
+    dc_->MoveTo(10, 60);
+    dc_->LineTo(20, 60);
+    dc_->LineTo(20, 70); // continues from the end of the previous line
+    Snapshot drawn = Drawn();
+    EXPECT_EQ(drawn.At(10, 10), kWhite);
+    EXPECT_EQ(drawn.At(29, 10), kWhite);
+    EXPECT_EQ(drawn.At(30, 10), kBlack);
+    EXPECT_EQ(drawn.At(50, 29), kWhite);
+    EXPECT_EQ(drawn.At(50, 30), kBlack);
+    EXPECT_EQ(drawn.At(79, 29), kWhite);
+    EXPECT_EQ(drawn.At(80, 30), kBlack);
+    EXPECT_EQ(drawn.At(20, 60), kWhite);
+    EXPECT_EQ(drawn.At(20, 69), kWhite);
+    EXPECT_EQ(drawn.At(20, 70), kBlack);
+    EXPECT_EQ(Count(drawn, kWhite), 20 + 20 + 20 + 10 + 10);
+}
+
+TEST_F(DrawingTest, WideLineIsCentredAndStopsBeforeItsEnd) {
+    dc_->SelectPen({kGreen, 3, PenStyle::Solid});
+    dc_->MoveTo(10, 40);
+    dc_->LineTo(30, 40);
+    Snapshot drawn = Drawn();
+    EXPECT_EQ(InkBounds(drawn, kBlack), (Rect{10, 39, 30, 42}));
+}
+
+TEST_F(DrawingTest, ClearPenMovesWithoutDrawing) {
+    dc_->SelectPen({kWhite, 1, PenStyle::Clear});
+    dc_->MoveTo(10, 10);
+    dc_->LineTo(30, 10);
+    dc_->SelectPen({kWhite, 1, PenStyle::Solid});
+    dc_->LineTo(30, 30);
+    Snapshot drawn = Drawn();
+    EXPECT_EQ(drawn.At(20, 10), kBlack);
+    EXPECT_EQ(drawn.At(30, 10), kWhite);
+}
+
+TEST_F(DrawingTest, FillRectCoversRightAndBottomExclusive) {
+    dc_->SelectBrush({kGreen});
+    dc_->FillRect({5, 5, 15, 10});
+    dc_->SelectBrush({kRed, BrushStyle::Clear});
+    dc_->FillRect({50, 50, 60, 60});
+    EXPECT_EQ(InkBounds(Drawn(), kBlack), (Rect{5, 5, 15, 10}));
+}
+
+TEST_F(DrawingTest, OpaqueTextOutFillsExactlyItsCellAndAdvancesThePosition) {
+    dc_->SelectFont({"MS Sans Serif", -11, true});
+    dc_->SetTextColor(kWhite);
+    dc_->SetBkColor(kBlue);
+    dc_->SetBkMode(BackgroundMode::Opaque);
+    platform::Size cell = dc_->TextExtent("Ag");
+    ASSERT_GT(cell.Width, 0);
+    dc_->TextOut(10, 10, "Ag");
+    dc_->SelectPen({kRed, 1, PenStyle::Solid});
+    dc_->LineTo(10 + cell.Width, 60);
+    Snapshot drawn = Drawn();
+    Rect cellRect{10, 10, 10 + cell.Width, 10 + cell.Height};
+    int glyphPixels = 0;
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 10 + cell.Width + 5; ++x) {
+            bool inside = x >= cellRect.Left && x < cellRect.Right && y >= cellRect.Top &&
+                          y < cellRect.Bottom;
+            if (!inside && x != cellRect.Right) {
+                ASSERT_EQ(drawn.At(x, y), kBlack) << "outside the cell at " << x << ", " << y;
+            }
+            if (inside) {
+                ASSERT_NE(drawn.At(x, y), kBlack) << "unfilled cell pixel at " << x << ", " << y;
+                glyphPixels += drawn.At(x, y) != kBlue;
+            }
+        }
+    }
+    EXPECT_GT(glyphPixels, 10);
+    EXPECT_EQ(drawn.At(cellRect.Right, 30), kRed) << "the position after TextOut";
+}
+
+TEST_F(DrawingTest, TransparentTextOutLeavesTheBackground) {
+    dc_->SetTextColor(kWhite);
+    dc_->SetBkColor(kBlue);
+    dc_->SetBkMode(BackgroundMode::Transparent);
+    dc_->TextOut(10, 10, "Ag");
+    Snapshot drawn = Drawn();
+    EXPECT_EQ(Count(drawn, kBlue), 0);
+    EXPECT_GT(static_cast<int>(drawn.Pixels.size()) - Count(drawn, kBlack), 10);
+}
+
+TEST_F(DrawingTest, GetDCRestoresTheDefaults) {
+    dc_->SelectPen({kRed, 3, PenStyle::Solid});
+    dc_->SelectBrush({kBlue});
+    dc_->SetBkMode(BackgroundMode::Transparent);
+    dc_->MoveTo(50, 50);
+    platform::DeviceContext* dc = P().GetDC(window_);
+    ASSERT_NE(dc, nullptr);
+    dc->FillRect({0, 0, 60, 60}); // white brush
+    dc->LineTo(20, 0);            // black 1-pixel pen from (0, 0)
+    dc->TextOut(0, 70, "Ag");     // black on opaque white
+    Snapshot drawn = Drawn();
+    EXPECT_EQ(drawn.At(30, 30), kWhite);
+    EXPECT_EQ(drawn.At(10, 0), kBlack);
+    EXPECT_EQ(drawn.At(10, 1), kWhite);
+    EXPECT_EQ(drawn.At(0, 70), kWhite) << "the text cell is opaque white";
+}
+
+struct FontCase {
+    platform::FontSpec Font;
+    int CellHeight;
+};
+
+class FontMetricsTest : public DrawingTest, public ::testing::WithParamInterface<FontCase> {};
+
+// Forms are laid out for a 13-pixel cell at Height -11; the substitute for
+// "MS Sans Serif" must keep it.
+TEST_P(FontMetricsTest, CellHeight) {
+    dc_->SelectFont(GetParam().Font);
+    EXPECT_EQ(dc_->TextExtent("0").Height, GetParam().CellHeight);
+    EXPECT_EQ(dc_->TextExtent("").Height, GetParam().CellHeight);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Substitutes, FontMetricsTest,
+    ::testing::Values(FontCase{{"MS Sans Serif", -11, true}, 13},
+                      FontCase{{"MS Sans Serif", -11, false}, 13},
+                      FontCase{{"ms sans serif", -11, false, true}, 13},
+                      FontCase{{"Microsoft Sans Serif", -11, true}, 13},
+                      // A positive height is the cell height.
+                      FontCase{{"MS Sans Serif", 26, false}, 26}));
+
+} // namespace
+} // namespace x11test

@@ -1,0 +1,304 @@
+// The standard error box: modal over the clock, closed by the usual keys,
+// the OK button and the close button, while the clock goes on ticking.
+#include "X11TestSupport.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+namespace x11test {
+namespace {
+
+using platform::Size;
+
+constexpr unsigned kErrorBox = platform::MB_OK | platform::MB_ICONERROR;
+constexpr int kGiveUpAfterTicks = 250;
+
+struct BoxWindow {
+    Window Xid = 0;
+    int Tick = 0; // ticks since the box first showed
+    int Width = 0;
+    int Height = 0;
+};
+
+int RedPixels(const Snapshot& snapshot) {
+    int red = 0;
+    for (ColorRef c : snapshot.Pixels) {
+        red += (c & 0xFF) > 180 && ((c >> 8) & 0xFF) < 80 && ((c >> 16) & 0xFF) < 80;
+    }
+    return red;
+}
+
+class MessageBoxTest : public BackendTest {
+protected:
+    void SetUp() override {
+        BackendTest::SetUp();
+        app_ = P().CreateApplicationWindow("clock");
+        platform::WindowStyle style;
+        style.Caption = "Clock";
+        style.ClientSize = {138, 136};
+        style.Owner = app_;
+        style.TopMost = true;
+        style.MaximizeBox = false;
+        style.Sizeable = false;
+        clock_ = P().CreateWindow(style, clockHandler_);
+        P().SetWindowPosition(clock_, {300, 200});
+        P().ShowWindow(clock_, platform::ShowCommand::Normal);
+        ASSERT_TRUE(PumpUntil([&] { return clockHandler_.Paints > 0; }));
+        ticker_ = P().CreateMessageWindow(tickHandler_);
+        ASSERT_TRUE(P().SetTimer(ticker_, 1, 20));
+    }
+
+    // Runs the box; act runs on every tick of the box's loop once the box is
+    // on the screen. A box that never closes is ended by a quit.
+    int RunBox(const std::string& text, const std::string& caption, unsigned flags,
+               const std::function<void(const BoxWindow&)>& act) {
+        BoxWindow box;
+        ticks_ = 0;
+        tickHandler_.OnTimer = [&](int) {
+            ++ticks_;
+            if (box.Xid == 0) {
+                box.Xid = FindViewable(caption);
+            }
+            if (box.Xid != 0) {
+                Measure(box);
+                act(box);
+                ++box.Tick;
+            }
+            if (ticks_ == kGiveUpAfterTicks) {
+                gaveUp_ = true;
+                P().PostQuitMessage(0);
+            }
+        };
+        int result = P().MessageBox(app_, text, caption, flags);
+        tickHandler_.OnTimer = nullptr;
+        EXPECT_FALSE(gaveUp_) << "the box did not close";
+        return result;
+    }
+
+    Window FindViewable(const std::string& name) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        Window found = 0;
+        XQueryTree(probe_, DefaultRootWindow(probe_), &root, &parent, &children, &count);
+        for (unsigned i = 0; i < count && found == 0; ++i) {
+            char* title = nullptr;
+            XWindowAttributes attributes{};
+            if (XFetchName(probe_, children[i], &title) && name == title &&
+                XGetWindowAttributes(probe_, children[i], &attributes) &&
+                attributes.map_state == IsViewable) {
+                found = children[i];
+            }
+            XFree(title);
+        }
+        XFree(children);
+        return found;
+    }
+
+    void Measure(BoxWindow& box) {
+        Window root = 0;
+        int x = 0, y = 0;
+        unsigned width = 0, height = 0, border = 0, depth = 0;
+        XGetGeometry(probe_, box.Xid, &root, &x, &y, &width, &height, &border, &depth);
+        box.Width = static_cast<int>(width);
+        box.Height = static_cast<int>(height);
+    }
+
+    void SendKey(Window window, KeySym symbol) {
+        XEvent event{};
+        event.xkey.type = KeyPress;
+        event.xkey.window = window;
+        event.xkey.root = DefaultRootWindow(probe_);
+        event.xkey.keycode = XKeysymToKeycode(probe_, symbol);
+        event.xkey.same_screen = True;
+        XSendEvent(probe_, window, True, KeyPressMask, &event);
+        XFlush(probe_);
+    }
+
+    void SendClick(Window window, int x, int y) {
+        for (int type : {ButtonPress, ButtonRelease}) {
+            XEvent event{};
+            event.xbutton.type = type;
+            event.xbutton.window = window;
+            event.xbutton.root = DefaultRootWindow(probe_);
+            event.xbutton.x = x;
+            event.xbutton.y = y;
+            event.xbutton.button = Button1;
+            event.xbutton.same_screen = True;
+            XSendEvent(probe_, window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask,
+                       &event);
+        }
+        XFlush(probe_);
+    }
+
+    // Reads the whole box from outside, while its loop runs.
+    Snapshot ReadBox(const BoxWindow& box) {
+        return Read(static_cast<WindowHandle>(box.Xid), {0, 0, box.Width, box.Height});
+    }
+
+    RecordingHandler clockHandler_;
+    RecordingHandler tickHandler_;
+    WindowHandle app_ = 0;
+    WindowHandle clock_ = 0;
+    WindowHandle ticker_ = 0;
+    int ticks_ = 0;
+    bool gaveUp_ = false;
+};
+
+TEST_F(MessageBoxTest, IsAModalDialogOverTheClockThatKeepsTheClockTicking) {
+    std::vector<long> transientFor, states, types;
+    XSizeHints hints{};
+    int boxCentreX = 0, boxCentreY = 0, red = 0, paintsDuringBox = 0;
+    int ticksWhileOpen = 0;
+    int result = RunBox("Error reading Timer1->OnTimer: Not enough timers available.", "Boom",
+                        kErrorBox, [&](const BoxWindow& box) {
+                            ticksWhileOpen = box.Tick;
+                            if (box.Tick == 2) {
+                                transientFor = LongProperty(probe_, box.Xid, "WM_TRANSIENT_FOR");
+                                states = LongProperty(probe_, box.Xid, "_NET_WM_STATE");
+                                types = LongProperty(probe_, box.Xid, "_NET_WM_WINDOW_TYPE");
+                                long supplied = 0;
+                                XGetWMNormalHints(probe_, box.Xid, &hints, &supplied);
+                                int x = 0, y = 0;
+                                Window child = 0;
+                                XTranslateCoordinates(probe_, box.Xid, DefaultRootWindow(probe_),
+                                                      0, 0, &x, &y, &child);
+                                boxCentreX = x + box.Width / 2;
+                                boxCentreY = y + box.Height / 2;
+                                red = RedPixels(ReadBox(box));
+                                paintsDuringBox = clockHandler_.Paints;
+                                SendDeleteWindow(probe_, clock_);
+                                XClearArea(probe_, static_cast<Window>(clock_), 0, 0, 0, 0, True);
+                                XFlush(probe_);
+                            }
+                            if (box.Tick == 8) {
+                                SendKey(box.Xid, XK_Return);
+                            }
+                        });
+    EXPECT_EQ(result, platform::IDOK);
+    EXPECT_EQ(transientFor, std::vector<long>{static_cast<long>(clock_)});
+    EXPECT_TRUE(HasAtom(states, AtomNamed(probe_, "_NET_WM_STATE_MODAL")));
+    EXPECT_TRUE(HasAtom(states, AtomNamed(probe_, "_NET_WM_STATE_ABOVE")))
+        << "the box must stay above its always-on-top parent";
+    EXPECT_EQ(types, std::vector<long>{static_cast<long>(
+                         AtomNamed(probe_, "_NET_WM_WINDOW_TYPE_DIALOG"))});
+    EXPECT_TRUE(hints.flags & PMinSize);
+    EXPECT_EQ(hints.min_width, hints.max_width);
+    EXPECT_EQ(hints.min_height, hints.max_height);
+    EXPECT_NEAR(boxCentreX, 300 + 138 / 2, 1) << "centred on the clock";
+    EXPECT_NEAR(boxCentreY, 200 + 136 / 2, 1);
+    EXPECT_GT(red, 300) << "no error icon";
+    EXPECT_GE(ticksWhileOpen, 8) << "the timers stopped while the box was open";
+    EXPECT_EQ(clockHandler_.Closes, 0) << "the clock took input while disabled";
+    EXPECT_EQ(FindViewable("Boom"), 0u) << "the box outlived MessageBox";
+    Pump(50ms);
+    EXPECT_GT(clockHandler_.Paints, paintsDuringBox) << "the clock was not repainted";
+
+    SendDeleteWindow(probe_, clock_);
+    EXPECT_TRUE(PumpUntil([&] { return clockHandler_.Closes == 1; })) << "still disabled";
+}
+
+enum class Way { Key, ClickOnOk, CloseButton };
+
+struct ClosingCase {
+    const char* Name;
+    Way How;
+    KeySym Key = NoSymbol;
+};
+
+class MessageBoxClosingTest : public MessageBoxTest,
+                              public ::testing::WithParamInterface<ClosingCase> {
+protected:
+    void Close(const BoxWindow& box) {
+        switch (GetParam().How) {
+        case Way::Key:
+            SendKey(box.Xid, GetParam().Key);
+            break;
+        case Way::ClickOnOk:
+            // The OK button is centred in the band at the bottom of the box.
+            SendClick(box.Xid, box.Width / 2, box.Height - 11 - 23 / 2);
+            break;
+        case Way::CloseButton:
+            SendDeleteWindow(probe_, box.Xid);
+            break;
+        }
+    }
+};
+
+TEST_P(MessageBoxClosingTest, Closes) {
+    int openTicks = 0;
+    int result = RunBox("Something failed.", "Closing", kErrorBox, [&](const BoxWindow& box) {
+        openTicks = box.Tick;
+        if (box.Tick == 2) {
+            SendClick(box.Xid, 2, 2); // not on the button
+        }
+        if (box.Tick == 5) {
+            Close(box);
+        }
+    });
+    EXPECT_EQ(result, platform::IDOK);
+    EXPECT_GE(openTicks, 5) << "closed before it was asked to";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, MessageBoxClosingTest,
+                         ::testing::Values(ClosingCase{"Enter", Way::Key, XK_Return},
+                                           ClosingCase{"KeypadEnter", Way::Key, XK_KP_Enter},
+                                           ClosingCase{"Space", Way::Key, XK_space},
+                                           ClosingCase{"Escape", Way::Key, XK_Escape},
+                                           ClosingCase{"ClickOnOk", Way::ClickOnOk},
+                                           ClosingCase{"CloseButton", Way::CloseButton}),
+                         [](const auto& test) { return std::string(test.param.Name); });
+
+TEST_F(MessageBoxTest, LongTextWrapsAndShortTextKeepsTheBoxSmall) {
+    auto sizeOf = [&](const std::string& text, unsigned flags) {
+        Size size;
+        RunBox(text, "Wrap", flags, [&](const BoxWindow& box) {
+            size = {box.Width, box.Height};
+            SendKey(box.Xid, XK_Escape);
+        });
+        return size;
+    };
+    std::string words;
+    for (int i = 0; i < 80; ++i) {
+        words += "failure ";
+    }
+    Size shortBox = sizeOf("Short.", kErrorBox);
+    Size wrapped = sizeOf(words, kErrorBox);
+    Size longWord = sizeOf(std::string(400, 'x'), platform::MB_OK);
+    Size empty = sizeOf("", platform::MB_OK);
+    EXPECT_LT(shortBox.Width, 300);
+    EXPECT_LT(wrapped.Width, 1024 / 2 + 100);
+    EXPECT_GT(wrapped.Height, shortBox.Height + 3 * 13);
+    EXPECT_LT(longWord.Width, 1024 / 2 + 100);
+    EXPECT_GT(longWord.Height, shortBox.Height);
+    EXPECT_GT(empty.Width, 75);
+    EXPECT_GT(empty.Height, 23);
+}
+
+TEST_F(MessageBoxTest, IconOnlyWithTheErrorFlag) {
+    int red = -1;
+    RunBox("Plain.", "Plain", platform::MB_OK, [&](const BoxWindow& box) {
+        if (box.Tick == 3) {
+            red = RedPixels(ReadBox(box));
+            SendKey(box.Xid, XK_Return);
+        }
+    });
+    EXPECT_EQ(red, 0);
+}
+
+TEST_F(MessageBoxTest, QuitEndsTheBoxAndStaysPosted) {
+    int result = RunBox("Quit.", "Quit", kErrorBox, [&](const BoxWindow& box) {
+        if (box.Tick == 2) {
+            P().PostQuitMessage(7);
+        }
+    });
+    EXPECT_EQ(result, platform::IDOK);
+    platform::Message message;
+    ASSERT_TRUE(P().PeekMessage(message));
+    EXPECT_EQ(message.Kind, platform::MessageKind::Quit);
+    EXPECT_EQ(message.Param, 7);
+}
+
+} // namespace
+} // namespace x11test
