@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the clock and runs every test.
+# Installs what is missing, builds the clock for Linux and for Windows, and
+# runs every test: the Linux one natively and in Xvfb, the Windows one under
+# Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
+
 cmake --preset ci
 cmake --build --preset ci
 scripts/check-hardening.sh build/ci/clock
 ctest --preset ci
+
+cmake --preset mingw
+cmake --build --preset mingw
+ctest --preset mingw

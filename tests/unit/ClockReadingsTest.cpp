@@ -111,7 +111,7 @@ TEST_F(ClockReadingsTest, BoundariesBetweenSamples) {
 // nothing.
 TEST_F(ClockReadingsTest, DecimalCommaLocaleChangesNothing) {
     const char* found = nullptr;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8"}) {
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "German_Germany.1252"}) {
         if (std::setlocale(LC_ALL, name) != nullptr) {
             found = name;
             break;

@@ -1,0 +1,406 @@
+// The Win32 backend through the platform interface, under Wine in Xvfb: the
+// windows, the drawing in pixels, the queue, the timers and the message box.
+
+#include "platform/Backend.h"
+#include "platform/win32/win32_platform.h"
+
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+using platform::ColorRef;
+using platform::MessageKind;
+using platform::ShowCommand;
+using platform::Size;
+using platform::WindowHandle;
+
+constexpr ColorRef Black = 0x000000;
+constexpr ColorRef White = 0xFFFFFF;
+constexpr ColorRef Red = 0x0000FF;
+constexpr ColorRef Blue = 0xFF0000;
+constexpr ColorRef Green = 0x008000;
+constexpr ColorRef Silver = 0xC0C0C0;
+
+struct RecordingHandler : platform::WindowHandler {
+    void Paint(platform::DeviceContext& dc) override {
+        ++Paints;
+        if (PaintColor) {
+            dc.SelectBrush({*PaintColor});
+            dc.FillRect({0, 0, 1000, 1000});
+        }
+    }
+    void Resized(Size client) override { Resizes.push_back(client); }
+    void CloseRequested() override { ++Closes; }
+    void Timer(int id) override {
+        Timers.push_back(id);
+        if (OnTimer) {
+            OnTimer();
+        }
+    }
+
+    std::optional<ColorRef> PaintColor;
+    int Paints = 0;
+    std::vector<Size> Resizes;
+    int Closes = 0;
+    std::vector<int> Timers;
+    std::function<void()> OnTimer;
+};
+
+class Win32Backend : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        m_backend = platform::OpenBackend(error);
+        ASSERT_NE(m_backend, nullptr) << error;
+        platform::Install(m_backend.get());
+        m_app = m_backend->CreateApplicationWindow("Clock");
+        m_window = m_backend->CreateWindow(ClockStyle(), m_handler);
+        ASSERT_NE(m_window, 0u);
+        Pump(50);
+        m_handler.Resizes.clear();
+    }
+
+    void TearDown() override {
+        m_backend.reset();
+        platform::Install(nullptr);
+    }
+
+    platform::WindowStyle ClockStyle() const {
+        platform::WindowStyle style;
+        style.Caption = "Clock";
+        style.Position = {350, 158};
+        style.ClientSize = {138, 136};
+        style.Owner = m_app;
+        style.TopMost = true;
+        style.MaximizeBox = false;
+        style.Sizeable = false;
+        return style;
+    }
+
+    HWND Hwnd() const { return platform::ToHwnd(m_window); }
+    HWND AppHwnd() const { return platform::ToHwnd(m_app); }
+
+    // Dispatches messages until done() holds or the time is up; the kinds
+    // of the messages taken are kept in m_kinds.
+    bool PumpUntil(const std::function<bool()>& done, DWORD milliseconds = 3000) {
+        const ULONGLONG deadline = ::GetTickCount64() + milliseconds;
+        while (!done()) {
+            platform::Message message;
+            if (m_backend->PeekMessage(message)) {
+                m_kinds.push_back({message.Kind, message.Window, message.Param});
+                m_backend->DispatchMessage(message);
+                continue;
+            }
+            const ULONGLONG now = ::GetTickCount64();
+            if (now >= deadline) {
+                return false;
+            }
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(deadline - now),
+                                        QS_ALLINPUT);
+        }
+        return true;
+    }
+
+    void Pump(DWORD milliseconds) {
+        PumpUntil([] { return false; }, milliseconds);
+    }
+
+    void ShowAndSettle() {
+        m_backend->ShowWindow(m_window, ShowCommand::Normal);
+        Pump(300);
+    }
+
+    // A context of the window filled white, to draw on and read back.
+    platform::DeviceContext* WhiteCanvas() {
+        platform::DeviceContext* dc = m_backend->GetDC(m_window);
+        dc->SelectBrush({White});
+        dc->FillRect({0, 0, 138, 136});
+        return dc;
+    }
+
+    ColorRef PixelAt(int x, int y) const {
+        HDC dc = ::GetDC(Hwnd());
+        const COLORREF color = ::GetPixel(dc, x, y);
+        ::ReleaseDC(Hwnd(), dc);
+        return color;
+    }
+
+    int CountInColumn(int x, int y0, int y1, ColorRef color) const {
+        int count = 0;
+        for (int y = y0; y < y1; ++y) {
+            count += PixelAt(x, y) == color ? 1 : 0;
+        }
+        return count;
+    }
+
+    struct Taken {
+        MessageKind Kind;
+        WindowHandle Window;
+        std::intptr_t Param;
+    };
+
+    RecordingHandler m_handler;
+    RecordingHandler m_timerHandler;
+    std::vector<Taken> m_kinds;
+    std::unique_ptr<platform::Platform> m_backend;
+    WindowHandle m_app = 0;
+    WindowHandle m_window = 0;
+};
+
+TEST_F(Win32Backend, WindowHasTheStyleAndIsOwnedByTheApplicationWindow) {
+    char title[64] = {};
+    ::GetWindowTextA(AppHwnd(), title, sizeof(title));
+    EXPECT_STREQ(title, "Clock");
+    EXPECT_EQ(::GetWindow(Hwnd(), GW_OWNER), AppHwnd());
+
+    const auto style = static_cast<DWORD>(::GetWindowLongPtrA(Hwnd(), GWL_STYLE));
+    EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX),
+              DWORD{WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX});
+    EXPECT_EQ(style & (WS_MAXIMIZEBOX | WS_THICKFRAME), 0u);
+    EXPECT_NE(::GetWindowLongPtrA(Hwnd(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+
+    // The taskbar button is the application window's: it must not be a tool window.
+    EXPECT_EQ(::GetWindowLongPtrA(AppHwnd(), GWL_EXSTYLE) & WS_EX_TOOLWINDOW, 0);
+    EXPECT_EQ(::GetWindow(AppHwnd(), GW_OWNER), nullptr);
+
+    EXPECT_EQ(m_backend->GetClientSize(m_window), (Size{138, 136}));
+    RECT frame{0, 0, 138, 136};
+    ::AdjustWindowRectEx(&frame, style, FALSE, WS_EX_TOPMOST);
+    EXPECT_EQ(m_backend->GetWindowSize(m_window),
+              (Size{frame.right - frame.left, frame.bottom - frame.top}));
+}
+
+TEST_F(Win32Backend, WindowsCarryTheIconResource) {
+    const auto icon = reinterpret_cast<HICON>(::GetClassLongPtrA(Hwnd(), GCLP_HICON));
+    EXPECT_NE(icon, nullptr);
+    EXPECT_NE(icon, ::LoadIconA(nullptr, IDI_APPLICATION));
+    EXPECT_EQ(reinterpret_cast<HICON>(::GetClassLongPtrA(AppHwnd(), GCLP_HICON)), icon);
+}
+
+TEST_F(Win32Backend, FindsTheFormResourceByName) {
+    std::ifstream file(CLOCK_SOURCE_DIR "/window/Unit1.dfm", std::ios::binary);
+    std::stringstream expected;
+    expected << file.rdbuf();
+    const auto form = m_backend->FindResource("TFORM1");
+    ASSERT_TRUE(form.has_value());
+    EXPECT_EQ(std::string(*form), expected.str());
+    // The icon is an ICON resource, not RCDATA; the windows load it themselves.
+    EXPECT_FALSE(m_backend->FindResource("MAINICON").has_value());
+    EXPECT_FALSE(m_backend->FindResource("TFORM2").has_value());
+}
+
+TEST_F(Win32Backend, LineLeavesOutItsEndPixel) {
+    ShowAndSettle();
+    platform::DeviceContext* dc = WhiteCanvas();
+    dc->SelectPen({Red, 1});
+    dc->MoveTo(10, 10);
+    dc->LineTo(30, 10);
+    dc->SelectPen({Blue, 3});
+    dc->MoveTo(10, 50);
+    dc->LineTo(40, 50);
+    // Read while the context is still held: drawing takes effect at once.
+    EXPECT_EQ(PixelAt(10, 10), Red);
+    EXPECT_EQ(PixelAt(29, 10), Red);
+    EXPECT_EQ(PixelAt(30, 10), White);
+    EXPECT_EQ(PixelAt(25, 49), Blue);
+    EXPECT_EQ(PixelAt(25, 51), Blue);
+    EXPECT_EQ(PixelAt(25, 53), White);
+    m_backend->ReleaseDC(m_window, dc);
+}
+
+TEST_F(Win32Backend, EllipseExcludesRightAndBottomAndFillsWithTheBrush) {
+    ShowAndSettle();
+    platform::DeviceContext* dc = WhiteCanvas();
+    dc->SelectPen({Blue, 1});
+    dc->SelectBrush({Black, platform::BrushStyle::Clear});
+    dc->Ellipse(10, 10, 50, 50);
+    EXPECT_GT(CountInColumn(10, 20, 40, Blue), 0);
+    EXPECT_GT(CountInColumn(49, 20, 40, Blue), 0);
+    EXPECT_EQ(CountInColumn(50, 0, 60, Blue), 0);
+    EXPECT_EQ(PixelAt(30, 30), White);
+
+    dc->SelectBrush({Green});
+    dc->Ellipse(60, 10, 100, 50);
+    EXPECT_EQ(PixelAt(80, 30), Green);
+    EXPECT_EQ(CountInColumn(100, 0, 60, Blue), 0);
+    m_backend->ReleaseDC(m_window, dc);
+}
+
+// The cell height of the window font decides the window's size: 13 keeps
+// the 138 x 136 client area.
+TEST_F(Win32Backend, OpaqueTextFillsItsCellInTheBackgroundColour) {
+    ShowAndSettle();
+    platform::DeviceContext* dc = WhiteCanvas();
+    dc->SelectFont({"MS Sans Serif", -11, true});
+    const Size cell = dc->TextExtent("12");
+    EXPECT_EQ(cell.Height, 13);
+    EXPECT_GT(cell.Width, 8);
+
+    dc->SetBkMode(platform::BackgroundMode::Opaque);
+    dc->SetBkColor(Black);
+    dc->SetTextColor(Silver);
+    dc->TextOut(20, 20, "12");
+    int black = 0;
+    int silver = 0;
+    for (int y = 20; y < 20 + cell.Height; ++y) {
+        for (int x = 20; x < 20 + cell.Width; ++x) {
+            black += PixelAt(x, y) == Black ? 1 : 0;
+            silver += PixelAt(x, y) == Silver ? 1 : 0;
+        }
+    }
+    EXPECT_GT(silver, 10);
+    EXPECT_EQ(black + silver, cell.Width * cell.Height);
+    EXPECT_EQ(PixelAt(20 + cell.Width, 20), White);
+
+    dc->SetBkMode(platform::BackgroundMode::Transparent);
+    dc->TextOut(60, 20, "12");
+    EXPECT_EQ(CountInColumn(60, 20, 20 + cell.Height, Black), 0);
+    m_backend->ReleaseDC(m_window, dc);
+}
+
+TEST_F(Win32Backend, PaintDrawsOnlyTheInvalidArea) {
+    m_handler.PaintColor = Red;
+    ShowAndSettle();
+    platform::DeviceContext* dc = WhiteCanvas();
+    m_backend->ReleaseDC(m_window, dc);
+    const int paints = m_handler.Paints;
+    const RECT invalid{10, 10, 20, 20};
+    ::InvalidateRect(Hwnd(), &invalid, FALSE);
+    ASSERT_TRUE(PumpUntil([&] { return m_handler.Paints > paints; }));
+    EXPECT_EQ(PixelAt(15, 15), Red);
+    EXPECT_EQ(PixelAt(25, 25), White);
+}
+
+TEST_F(Win32Backend, SizeChangesAreQueuedAsOneResize) {
+    m_backend->SetClientSize(m_window, {150, 140});
+    m_backend->SetClientSize(m_window, {160, 150});
+    EXPECT_EQ(m_backend->GetClientSize(m_window), (Size{160, 150}));
+    EXPECT_TRUE(m_handler.Resizes.empty());
+    Pump(100);
+    ASSERT_EQ(m_handler.Resizes.size(), 1u);
+    EXPECT_EQ(m_handler.Resizes[0], (Size{160, 150}));
+    int resizes = 0;
+    for (const Taken& taken : m_kinds) {
+        resizes += taken.Kind == MessageKind::Resize && taken.Window == m_window ? 1 : 0;
+    }
+    EXPECT_EQ(resizes, 1);
+}
+
+TEST_F(Win32Backend, MinimisingTheWindowMinimisesTheApplication) {
+    ShowAndSettle();
+    ::SendMessageA(Hwnd(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_TRUE(::IsIconic(AppHwnd()));
+    EXPECT_FALSE(m_backend->IsWindowVisible(m_window));
+    EXPECT_EQ(m_backend->GetClientSize(m_window), (Size{138, 136}));
+    // Whatever size reports arrive meanwhile carry the restored size.
+    Pump(100);
+    for (const Size& reported : m_handler.Resizes) {
+        EXPECT_EQ(reported, (Size{138, 136}));
+    }
+
+    m_backend->ShowWindow(m_window, ShowCommand::Restore);
+    EXPECT_FALSE(::IsIconic(AppHwnd()));
+    EXPECT_TRUE(m_backend->IsWindowVisible(m_window));
+}
+
+TEST_F(Win32Backend, StartedMinimisedTheWindowFollowsTheRestoredApplication) {
+    m_backend->ShowWindow(m_window, ShowCommand::Minimized);
+    EXPECT_TRUE(::IsWindowVisible(AppHwnd()));
+    EXPECT_TRUE(::IsIconic(AppHwnd()));
+    EXPECT_FALSE(m_backend->IsWindowVisible(m_window));
+
+    // As the taskbar button does.
+    ::SendMessageA(AppHwnd(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_FALSE(::IsIconic(AppHwnd()));
+    EXPECT_TRUE(m_backend->IsWindowVisible(m_window));
+}
+
+TEST_F(Win32Backend, MaximisedShowEnlargesAWindowWithoutMaximiseBox) {
+    m_backend->ShowWindow(m_window, ShowCommand::Maximized);
+    EXPECT_TRUE(::IsZoomed(Hwnd()));
+    const Size screen = m_backend->GetScreenSize();
+    const Size client = m_backend->GetClientSize(m_window);
+    EXPECT_GT(client.Width, 138);
+    EXPECT_LE(client.Width, screen.Width);
+}
+
+TEST_F(Win32Backend, CloseRequestsReachTheHandlerAndLeaveTheWindow) {
+    ShowAndSettle();
+    ::SendMessageA(Hwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(m_handler.Closes, 1);
+    EXPECT_TRUE(::IsWindow(Hwnd()));
+
+    // The Close command of the taskbar button.
+    ::SendMessageA(AppHwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(m_handler.Closes, 2);
+
+    m_backend->EnableWindow(m_window, false);
+    ::SendMessageA(Hwnd(), WM_CLOSE, 0, 0);
+    ::SendMessageA(AppHwnd(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(m_handler.Closes, 2);
+}
+
+TEST_F(Win32Backend, TimersArriveAsMessagesOfTheirWindowUntilKilled) {
+    const WindowHandle timer = m_backend->CreateMessageWindow(m_timerHandler);
+    ASSERT_TRUE(m_backend->SetTimer(timer, 1, 20));
+    ASSERT_TRUE(PumpUntil([&] { return m_timerHandler.Timers.size() >= 3; }));
+    EXPECT_EQ(m_timerHandler.Timers, (std::vector<int>{1, 1, 1}));
+    bool taken = false;
+    for (const Taken& message : m_kinds) {
+        taken = taken || (message.Kind == MessageKind::Timer && message.Window == timer &&
+                          message.Param == 1);
+    }
+    EXPECT_TRUE(taken);
+    EXPECT_FALSE(::IsWindowVisible(platform::ToHwnd(timer)));
+
+    m_backend->KillTimer(timer, 1);
+    const std::size_t ticks = m_timerHandler.Timers.size();
+    Pump(150);
+    EXPECT_EQ(m_timerHandler.Timers.size(), ticks);
+}
+
+TEST_F(Win32Backend, SetTimerFailsForAWindowThatIsGone) {
+    const WindowHandle timer = m_backend->CreateMessageWindow(m_timerHandler);
+    m_backend->DestroyWindow(timer);
+    EXPECT_FALSE(m_backend->SetTimer(timer, 1, 1000));
+}
+
+TEST_F(Win32Backend, QuitMessageCarriesTheExitCode) {
+    m_backend->PostQuitMessage(3);
+    platform::Message message;
+    ASSERT_TRUE(PumpUntil(
+        [&] { return m_backend->PeekMessage(message) && message.Kind == MessageKind::Quit; }));
+    EXPECT_EQ(message.Param, 3);
+}
+
+// The box's own loop goes on dispatching the timer, whose handler looks at
+// the windows and presses OK.
+TEST_F(Win32Backend, MessageBoxDisablesTheOtherWindowsWhileItIsOpen) {
+    ShowAndSettle();
+    ASSERT_EQ(::GetActiveWindow(), Hwnd());
+    const WindowHandle timer = m_backend->CreateMessageWindow(m_timerHandler);
+    ASSERT_TRUE(m_backend->SetTimer(timer, 1, 100));
+    std::optional<bool> enabledMeanwhile;
+    m_timerHandler.OnTimer = [&] {
+        HWND box = ::FindWindowA("#32770", "Clock");
+        if (box != nullptr && !enabledMeanwhile) {
+            enabledMeanwhile = ::IsWindowEnabled(Hwnd()) != FALSE;
+            ::PostMessageA(box, WM_COMMAND, platform::IDOK, 0);
+        }
+    };
+    const int result = m_backend->MessageBox(m_app, "Not enough timers available.", "Clock",
+                                             platform::MB_OK | platform::MB_ICONERROR);
+    m_backend->KillTimer(timer, 1);
+    EXPECT_EQ(result, platform::IDOK);
+    ASSERT_TRUE(enabledMeanwhile.has_value());
+    EXPECT_FALSE(*enabledMeanwhile);
+    EXPECT_TRUE(::IsWindowEnabled(Hwnd()));
+    EXPECT_EQ(::GetActiveWindow(), Hwnd());
+}
+
+} // namespace
