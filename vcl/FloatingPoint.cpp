@@ -13,9 +13,11 @@ unsigned short GetX87ControlWord() {
     return word;
 }
 
+void SetX87ControlWord(unsigned short word) { __asm__ volatile("fldcw %0" : : "m"(word)); }
+
 void SetExtendedPrecision() {
     unsigned short word = GetX87ControlWord();
     word = static_cast<unsigned short>((word & ~(PrecisionMask | RoundingMask)) | Precision64 |
                                        RoundToNearest);
-    __asm__ volatile("fldcw %0" : : "m"(word));
+    SetX87ControlWord(word);
 }

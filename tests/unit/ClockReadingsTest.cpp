@@ -3,6 +3,7 @@
 
 #include "NullFixture.h"
 #include "clock/ClockReadings.h"
+#include "vcl/FloatingPoint.h"
 
 namespace {
 
@@ -11,11 +12,29 @@ protected:
     void ScriptFields(int h, int n, int s) {
         Null.Times.push_back({2026, 12, 18, h, n, s, 0});
     }
-};
 
-// The double nearest to k / d: IEEE division of two exact integers rounds
-// once, to nearest.
-double Nearest(int k, int d) { return static_cast<double>(k) / static_cast<double>(d); }
+    // The hour readings of all 86,400 triples that miss the nearest double;
+    // each triple and its expected reading also go to the observer.
+    template <typename Observer = void (*)(int, int, int, double)>
+    int HourSweepMisses(Observer observe = [](int, int, int, double) {}) {
+        int misses = 0;
+        for (int h = 0; h < 24; ++h) {
+            for (int n = 0; n < 60; ++n) {
+                for (int s = 0; s < 60; ++s) {
+                    ScriptFields(h, n, s);
+                    const double expected = Nearest(h * 3600 + n * 60 + s, 3600);
+                    misses += HourPosition() != expected ? 1 : 0;
+                    observe(h, n, s, expected);
+                }
+            }
+        }
+        return misses;
+    }
+
+    // The double nearest to k / d: IEEE division of two exact integers
+    // rounds once, to nearest.
+    static double Nearest(int k, int d) { return static_cast<double>(k) / static_cast<double>(d); }
+};
 
 TEST_F(ClockReadingsTest, ExactnessExamples) {
     struct Row {
@@ -45,20 +64,11 @@ TEST_F(ClockReadingsTest, ExactnessExamples) {
 // throughout, about a quarter of the hour readings would miss by a bit; the
 // sweep counts those too, to show it would notice.
 TEST_F(ClockReadingsTest, SweepMatchesTheNearestDouble) {
-    int hourMisses = 0;
     int naiveHourMisses = 0;
-    for (int h = 0; h < 24; ++h) {
-        for (int n = 0; n < 60; ++n) {
-            for (int s = 0; s < 60; ++s) {
-                ScriptFields(h, n, s);
-                const double expected = Nearest(h * 3600 + n * 60 + s, 3600);
-                hourMisses += HourPosition() != expected ? 1 : 0;
-                const double naive = (h + n * (1.0 / 60)) + s * (1.0 / 3600);
-                naiveHourMisses += naive != expected ? 1 : 0;
-            }
-        }
-    }
-    EXPECT_EQ(hourMisses, 0);
+    EXPECT_EQ(HourSweepMisses([&](int h, int n, int s, double expected) {
+                  naiveHourMisses += (h + n * (1.0 / 60)) + s * (1.0 / 3600) != expected ? 1 : 0;
+              }),
+              0);
     EXPECT_GT(naiveHourMisses, 86400 / 5);
 
     int minuteMisses = 0;
@@ -73,6 +83,20 @@ TEST_F(ClockReadingsTest, SweepMatchesTheNearestDouble) {
     }
     EXPECT_EQ(minuteMisses, 0);
     EXPECT_GT(naiveMinuteMisses, 10);
+}
+
+// Windows starts a thread with 53-bit precision, under which the extended
+// intermediates are no better than doubles; the start-up's set-up restores
+// the exact readings.
+TEST_F(ClockReadingsTest, ExactFromWindowsStartState) {
+    const unsigned short saved = GetX87ControlWord();
+    SetX87ControlWord(WindowsStartControlWord);
+    const int missesAt53Bits = HourSweepMisses();
+    SetExtendedPrecision();
+    const int missesAfterSetUp = HourSweepMisses();
+    SetX87ControlWord(saved);
+    EXPECT_GT(missesAt53Bits, 86400 / 5);
+    EXPECT_EQ(missesAfterSetUp, 0);
 }
 
 TEST_F(ClockReadingsTest, SamplesAreTakenLargerUnitFirst) {

@@ -66,9 +66,17 @@ TEST(MulDiv, RoundsHalvesAwayFromZero) {
     }
 }
 
+// From Windows' start state, and from one that rounds toward zero, the
+// start-up leaves 64-bit precision and rounding to nearest, the exception
+// masks as they were.
 TEST(FloatingPoint, ExtendedPrecisionRoundToNearest) {
-    SetExtendedPrecision();
-    EXPECT_EQ(GetX87ControlWord() & 0x0F00, 0x0300);
+    const unsigned short saved = GetX87ControlWord();
+    for (unsigned short start : {WindowsStartControlWord, static_cast<unsigned short>(0x0E7F)}) {
+        SetX87ControlWord(start);
+        SetExtendedPrecision();
+        EXPECT_EQ(GetX87ControlWord(), 0x037F) << std::hex << start;
+    }
+    SetX87ControlWord(saved);
 }
 
 } // namespace
