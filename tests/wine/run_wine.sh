@@ -43,157 +43,14 @@ WORK=$(mktemp -d "${TMPDIR:-/tmp}/clock-wine.XXXXXX")
 SCREEN_W=1024 SCREEN_H=768
 # The client area at 96 pixels per inch with Wine's bitmap "MS Sans Serif".
 CLIENT_W=138 CLIENT_H=136
-GREY="128 128 128" BLACK="0 0 0" SILVER="192 192 192" AQUA="0 255 255"
-BLUE="0 0 255" RED="255 0 0" GREEN="0 128 0"
+# Wine is slower to end the program than the Linux build.
+CLOCK_STOP_MS=3000
+APP=""
+source "$HERE/../lib/driver.sh"
 
-passed=0 failed=0 faults=0 CASE=""
-XVFB_PID="" WM_PID="" CLOCK_PID="" CLOCK_RC="" APP="" WIN="" PROPS=""
-
-# --- Bookkeeping ---
-
-ok() { echo "  ok    $*"; }
-bad() {
-    echo "  FAIL  $*"
-    faults=$((faults + 1))
-}
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
-
-expect_eq() { # <what> <actual> <expected>
-    if [[ $2 == "$3" ]]; then ok "$1: $2"; else bad "$1: '$2', expected '$3'"; fi
-}
-
-expect_word() { # <what> <list> <word> yes|no
-    local found=no
-    [[ " $2 " == *" $3 "* ]] && found=yes
-    if [[ $found == "$4" ]]; then
-        ok "$1 $([[ $4 == yes ]] && echo has || echo lacks) $3"
-    else
-        bad "$1 $([[ $4 == yes ]] && echo lacks || echo has) $3: '$2'"
-    fi
-}
-
-run_case() { # <name> <function>
-    CASE=$1 faults=0
-    echo "--- $1"
-    "$2" || { ((faults > 0)) || bad "the case ended early"; }
-    stop_clock
-    if ((faults == 0)); then
-        passed=$((passed + 1))
-        echo "PASS  $1"
-    else
-        failed=$((failed + 1))
-        echo "FAIL  $1"
-    fi
-    CASE=""
-}
-
-finish() {
-    local status=$?
-    trap - EXIT
-    if [[ -n $CASE ]]; then
-        echo "FAIL  $CASE (the driver stopped here, status $status)"
-        failed=$((failed + 1))
-    fi
-    stop_clock
-    [[ -n $WINESERVER ]] && "$WINESERVER" -k 2>/dev/null || true
-    stop_x
-    rm -rf "$WORK"
-    echo "$passed passed, $failed failed"
-    ((failed == 0 && status == 0)) || exit 1
-    exit 0
-}
-trap finish EXIT
-trap 'exit 130' INT TERM
-
-require() { # <program> <package>
-    command -v "$1" >/dev/null || {
-        echo "run_wine.sh: $1 is missing: apt-get install $2" >&2
-        failed=$((failed + 1))
-        exit 1
-    }
-}
-
-# --- The X server and the window manager ---
-
-free_display() {
-    local n
-    for n in $(seq 300 499); do
-        [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] || {
-            echo "$n"
-            return 0
-        }
-    done
-    return 1
-}
-
-start_x() {
-    local n
-    for _ in 1 2 3; do
-        n=$(free_display)
-        Xvfb ":$n" -screen 0 "${SCREEN_W}x${SCREEN_H}x24" -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-        XVFB_PID=$!
-        export DISPLAY=":$n"
-        "$INSPECT" wait-display 5000 && kill -0 "$XVFB_PID" 2>/dev/null && break
-        kill "$XVFB_PID" 2>/dev/null || true
-        wait "$XVFB_PID" 2>/dev/null || true
-        XVFB_PID=""
-    done
-    [[ -n $XVFB_PID ]] || {
-        echo "run_wine.sh: Xvfb did not start:" >&2
-        cat "$WORK/xvfb.log" >&2
-        return 1
-    }
-    mkdir -p "$WORK/config/openbox"
-    echo '<openbox_menu xmlns="http://openbox.org/3.4/menu"/>' >"$WORK/config/openbox/menu.xml"
-    XDG_CONFIG_HOME="$WORK/config" XDG_CONFIG_DIRS="$WORK/config" \
-        openbox --config-file "$HERE/../e2e/openbox-rc.xml" --sm-disable >"$WORK/openbox.log" 2>&1 &
-    WM_PID=$!
-    "$INSPECT" wait-wm 5000 || {
-        echo "run_wine.sh: openbox did not start:" >&2
-        cat "$WORK/openbox.log" >&2
-        return 1
-    }
-    echo "Xvfb on $DISPLAY (pid $XVFB_PID), openbox (pid $WM_PID), WINEPREFIX=$WINEPREFIX"
-}
-
-stop_x() {
-    local pid
-    for pid in "$WM_PID" "$XVFB_PID"; do
-        [[ -n $pid ]] || continue
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
-    WM_PID="" XVFB_PID=""
-}
+driver_cleanup() { if [[ -n $WINESERVER ]]; then "$WINESERVER" -k 2>/dev/null || true; fi; }
 
 # --- The program ---
-
-start_clock() { # <command...>: how Wine starts it
-    "$@" >"$WORK/clock.out" 2>"$WORK/clock.err" &
-    CLOCK_PID=$!
-    APP="" WIN=""
-}
-
-faketime_lib() {
-    local lib
-    for lib in /usr/lib/*/faketime/libfaketime.so.1 /usr/lib/faketime/libfaketime.so.1; do
-        [[ -e $lib ]] && {
-            echo "$lib"
-            return 0
-        }
-    done
-    return 1
-}
-
-start_clock_at() { # <hh:mm:ss>: the local time frozen there, the timers running
-    local lib
-    lib=$(faketime_lib) || {
-        bad "libfaketime.so.1 not found (apt-get install libfaketime)"
-        return 1
-    }
-    start_clock env LD_PRELOAD="$lib" FAKETIME="2026-01-01 $1" DONT_FAKE_MONOTONIC=1 TZ=UTC \
-        "$WINE" "$CLOCK"
-}
 
 # NOTE: Both X clients of the program are titled "Clock": the application
 # window, which Wine maps as a 1 x 1 window without frame and which carries
@@ -215,27 +72,6 @@ find_windows() { # <timeout-ms> app|both: sets APP and WIN
     return 1
 }
 
-wait_exit() { # <timeout-ms>: sets CLOCK_RC; fails when the program outlives the time
-    local deadline=$(($(now_ms) + $1))
-    while kill -0 "$CLOCK_PID" 2>/dev/null; do
-        (($(now_ms) < deadline)) || return 1
-        sleep 0.02
-    done
-    CLOCK_RC=0
-    wait "$CLOCK_PID" || CLOCK_RC=$?
-    CLOCK_PID=""
-}
-
-stop_clock() {
-    [[ -n $CLOCK_PID ]] || return 0
-    [[ -n $WIN ]] && { "$INSPECT" close "$WIN" >/dev/null 2>&1 || true; }
-    wait_exit 3000 || {
-        kill -KILL "$CLOCK_PID" 2>/dev/null || true
-        wait "$CLOCK_PID" 2>/dev/null || true
-        CLOCK_PID=""
-    }
-}
-
 close_and_expect_exit_0() {
     "$INSPECT" close "$WIN"
     if wait_exit 3000; then
@@ -243,67 +79,6 @@ close_and_expect_exit_0() {
     else
         bad "still running 3 s after WM_DELETE_WINDOW"
     fi
-}
-
-read_props() { PROPS=$("$INSPECT" props "$1"); }
-prop() { sed -n "s/^$1=//p" <<<"$PROPS"; }
-
-# --- Pictures ---
-
-snapshot() { # <name>: the client area as $WORK/<name>.ppm, and a PNG for people
-    "$INSPECT" pixels "$WIN" "$WORK/$1.ppm"
-    if command -v convert >/dev/null; then
-        convert "$WORK/$1.ppm" -filter point -resize 400% "$SHOTS/$1-x4.png"
-    fi
-}
-
-count() { # <picture> <x0> <y0> <x1> <y1> "<r> <g> <b>"
-    local r g b
-    read -r r g b <<<"$6"
-    "$INSPECT" count "$1" "$2" "$3" "$4" "$5" "$r" "$g" "$b"
-}
-
-expect_pixel() { # <picture> <x> <y> "<r> <g> <b>" <what>
-    expect_eq "$5 at ($2, $3)" "$("$INSPECT" pixel "$1" "$2" "$3")" "$4"
-}
-
-expect_count() { # <picture> <x0> <y0> <x1> <y1> "<r> <g> <b>" <min> <max> <what>
-    local n
-    n=$(count "$1" "$2" "$3" "$4" "$5" "$6")
-    if ((n >= $7 && n <= $8)); then
-        ok "$9: $n pixels of ($6) in ($2, $3)-($4, $5)"
-    else
-        bad "$9: $n pixels of ($6) in ($2, $3)-($4, $5), expected $7 to $8"
-    fi
-}
-
-wait_count() { # <x0> <y0> <x1> <y1> "<r> <g> <b>" <timeout-ms>: at least one such pixel
-    local r g b
-    read -r r g b <<<"$5"
-    "$INSPECT" wait-count "$WIN" "$1" "$2" "$3" "$4" "$r" "$g" "$b" 1 "$6" >/dev/null
-}
-
-# The first grey pixel of the dial's outline at the top: the face is there.
-wait_face() { wait_count 69 5 70 10 "$GREY" "$1"; }
-wait_label() { wait_count 96 120 "$CLIENT_W" "$CLIENT_H" "$AQUA" "$1"; }
-
-# The icon art as rows of ARGB words, as the inspector prints _NET_WM_ICON.
-art_as_argb() {
-    awk '/^!/ { next }
-         { sub(/[ \t\r]+$/, "") }
-         $0 == "" { next }
-         $0 == "palette" || $0 == "pixels" { section = $0; next }
-         section == "palette" {
-             value = substr($0, 3)
-             colour[substr($0, 1, 1)] = value == "none" ? "00000000" : "FF" toupper(value)
-             next
-         }
-         {
-             row = ""
-             for (i = 1; i <= length($0); i++)
-                 row = row (i > 1 ? " " : "") colour[substr($0, i, 1)]
-             print row
-         }' "$ICON_ART"
 }
 
 # --- Cases ---
@@ -327,22 +102,14 @@ case_backend_tests() {
 }
 
 case_window() {
-    local l r t b x y outer_w outer_h left top actions action
+    local l r t b x y outer_w outer_h left top
     start_clock "$WINE" "$CLOCK" && find_windows 8000 both || return 1
     read_props "$WIN"
     expect_eq "WM_NAME" "$(prop WM_NAME)" "Clock"
     expect_eq "client size" "$(prop CLIENT_SIZE)" "${CLIENT_W}x${CLIENT_H}"
     expect_word "_NET_WM_STATE" "$(prop _NET_WM_STATE)" _NET_WM_STATE_ABOVE yes
     expect_word "_NET_WM_STATE" "$(prop _NET_WM_STATE)" _NET_WM_STATE_SKIP_TASKBAR yes
-    expect_eq "minimum size" "$(prop MIN_SIZE)" "${CLIENT_W}x${CLIENT_H}"
-    expect_eq "maximum size" "$(prop MAX_SIZE)" "${CLIENT_W}x${CLIENT_H}"
-    actions=$(prop _NET_WM_ALLOWED_ACTIONS)
-    for action in RESIZE MAXIMIZE_HORZ MAXIMIZE_VERT; do
-        expect_word "_NET_WM_ALLOWED_ACTIONS" "$actions" "_NET_WM_ACTION_$action" no
-    done
-    for action in MOVE MINIMIZE CLOSE; do
-        expect_word "_NET_WM_ALLOWED_ACTIONS" "$actions" "_NET_WM_ACTION_$action" yes
-    done
+    expect_fixed_size
     # Wine places the window by the frame of Windows' metrics, which may
     # differ from openbox's by a pixel or two.
     read -r l r t b <<<"$(prop _NET_FRAME_EXTENTS)" || true
@@ -364,15 +131,7 @@ case_taskbar_entry_and_icon() {
     expect_eq "application window's WM_NAME" "$(prop WM_NAME)" "Clock"
     expect_word "application window's _NET_WM_STATE" "$(prop _NET_WM_STATE)" \
         _NET_WM_STATE_SKIP_TASKBAR no
-    "$INSPECT" icon "$APP" "$WORK/icon.pam" >"$WORK/icon.argb" || {
-        bad "no 32 x 32 image in _NET_WM_ICON of the application window"
-        return 1
-    }
-    if diff <(art_as_argb) "$WORK/icon.argb" >"$WORK/icon.diff"; then
-        ok "the icon is window/MainIcon.txt, pixel for pixel"
-    else
-        bad "the icon differs from window/MainIcon.txt: $(head -c 400 "$WORK/icon.diff")"
-    fi
+    expect_icon "$APP" "of the application window" || return 1
     read_props "$WIN"
     expect_word "clock window's _NET_WM_ICON" "$(prop _NET_WM_ICON)" 32x32 yes
     close_and_expect_exit_0
@@ -394,7 +153,7 @@ case_before_first_tick() {
 
 case_face_10_10_30() {
     local p="$WORK/wine-face-10-10-30.ppm"
-    start_clock_at 10:10:30 && find_windows 8000 both || return 1
+    start_clock_at 10:10:30 "$WINE" "$CLOCK" && find_windows 8000 both || return 1
     wait_face 3000 || {
         bad "no face within 3 s"
         return 1
@@ -480,7 +239,7 @@ require xdotool xdotool
 prepare_wine_prefix
 # A server of our own before any run under libfaketime.
 "$WINESERVER" -p
-start_x
+start_x ", WINEPREFIX=$WINEPREFIX"
 [[ -n $UNIT_TESTS ]] && run_case "unit tests under Wine" case_unit_tests
 run_case "backend tests under Wine in Xvfb" case_backend_tests
 run_case "window: title, size, place, on top, fixed" case_window

@@ -1,0 +1,298 @@
+# Sourced by the end-to-end drivers (tests/e2e/run_e2e.sh, tests/wine/run_wine.sh):
+# what they share to run the clock in a private Xvfb with openbox and look
+# at it through clock_inspector.
+#
+# Provides:
+#   bookkeeping  ok, bad, now_ms, expect_eq, expect_word, require,
+#                run_case <name> <function>, and an EXIT trap (finish) that
+#                stops everything, removes WORK and prints "N passed, M failed"
+#   X            start_x [text for its report line], stop_x; DISPLAY and
+#                DISPLAY_NUMBER once started
+#   the program  start_clock <command...>, start_clock_at <hh:mm:ss> <command...>
+#                (libfaketime), wait_exit <ms>, stop_clock, read_props <window>, prop,
+#                expect_fixed_size
+#   pictures     snapshot, save_png, count, expect_pixel, expect_count, wait_count,
+#                wait_face, wait_label, expect_icon, and the face's colours
+#
+# The sourcing script defines before it sources this file:
+#   INSPECT              clock_inspector
+#   WORK                 its scratch directory (removed at the end)
+#   SHOTS                where the pictures for people go
+#   ICON_ART             window/MainIcon.txt
+#   SCREEN_W, SCREEN_H   the Xvfb screen
+#   CLIENT_W, CLIENT_H   the client area of the clock window
+# and may define:
+#   CLOCK_STOP_MS        how long stop_clock waits after the close request (2000)
+#   driver_cleanup       a function that finish calls after the program is
+#                        stopped and before the X server is, e.g. for the
+#                        Wine server
+#
+# WIN is the clock window the cases look at; CLOCK_PID and CLOCK_RC are the
+# program's process and exit code.
+
+DRIVER=${0##*/}
+DRIVER_LIB=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
+
+# The face's colours as red, green, blue.
+GREY="128 128 128" BLACK="0 0 0" SILVER="192 192 192" AQUA="0 255 255"
+BLUE="0 0 255" RED="255 0 0" GREEN="0 128 0"
+
+passed=0 failed=0 faults=0 CASE=""
+XVFB_PID="" DISPLAY_NUMBER="" WM_PID="" CLOCK_PID="" CLOCK_RC="" WIN="" PROPS=""
+
+# --- Bookkeeping ---
+
+ok() { echo "  ok    $*"; }
+bad() {
+    echo "  FAIL  $*"
+    faults=$((faults + 1))
+}
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+expect_eq() { # <what> <actual> <expected>
+    if [[ $2 == "$3" ]]; then ok "$1: $2"; else bad "$1: '$2', expected '$3'"; fi
+}
+
+expect_word() { # <what> <list> <word> yes|no
+    local found=no
+    [[ " $2 " == *" $3 "* ]] && found=yes
+    if [[ $found == "$4" ]]; then
+        ok "$1 $([[ $4 == yes ]] && echo has || echo lacks) $3"
+    else
+        bad "$1 $([[ $4 == yes ]] && echo lacks || echo has) $3: '$2'"
+    fi
+}
+
+run_case() { # <name> <function>
+    CASE=$1 faults=0
+    echo "--- $1"
+    "$2" || { ((faults > 0)) || bad "the case ended early"; }
+    stop_clock
+    if ((faults == 0)); then
+        passed=$((passed + 1))
+        echo "PASS  $1"
+    else
+        failed=$((failed + 1))
+        echo "FAIL  $1"
+    fi
+    CASE=""
+}
+
+finish() {
+    local status=$?
+    trap - EXIT
+    if [[ -n $CASE ]]; then
+        echo "FAIL  $CASE (the driver stopped here, status $status)"
+        failed=$((failed + 1))
+    fi
+    stop_clock
+    if declare -F driver_cleanup >/dev/null; then driver_cleanup; fi
+    stop_x
+    rm -rf "$WORK"
+    echo "$passed passed, $failed failed"
+    ((failed == 0 && status == 0)) || exit 1
+    exit 0
+}
+trap finish EXIT
+trap 'exit 130' INT TERM
+
+require() { # <program> <package>
+    command -v "$1" >/dev/null || {
+        echo "$DRIVER: $1 is missing: apt-get install $2" >&2
+        failed=$((failed + 1))
+        exit 1
+    }
+}
+
+# --- The X server and the window manager ---
+
+start_x() { # [text to add to the line that names the servers]
+    local deadline=$(($(now_ms) + 5000))
+    : >"$WORK/display"
+    # -displayfd: the server takes the first free number and writes it once
+    # it listens, so that two drivers never race for one number.
+    Xvfb -displayfd 3 -screen 0 "${SCREEN_W}x${SCREEN_H}x24" -nolisten tcp \
+        3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    # A whole line: the number may be read while it is being written.
+    until read -r DISPLAY_NUMBER <"$WORK/display"; do
+        kill -0 "$XVFB_PID" 2>/dev/null && (($(now_ms) < deadline)) || break
+        sleep 0.02
+    done
+    export DISPLAY=":$DISPLAY_NUMBER"
+    [[ -n $DISPLAY_NUMBER ]] && "$INSPECT" wait-display 5000 && kill -0 "$XVFB_PID" 2>/dev/null || {
+        kill "$XVFB_PID" 2>/dev/null || true
+        wait "$XVFB_PID" 2>/dev/null || true
+        XVFB_PID=""
+        echo "$DRIVER: Xvfb did not start:" >&2
+        cat "$WORK/xvfb.log" >&2
+        return 1
+    }
+    mkdir -p "$WORK/config/openbox"
+    echo '<openbox_menu xmlns="http://openbox.org/3.4/menu"/>' >"$WORK/config/openbox/menu.xml"
+    XDG_CONFIG_HOME="$WORK/config" XDG_CONFIG_DIRS="$WORK/config" \
+        openbox --config-file "$DRIVER_LIB/../e2e/openbox-rc.xml" --sm-disable >"$WORK/openbox.log" 2>&1 &
+    WM_PID=$!
+    "$INSPECT" wait-wm 5000 || {
+        echo "$DRIVER: openbox did not start:" >&2
+        cat "$WORK/openbox.log" >&2
+        return 1
+    }
+    echo "Xvfb on $DISPLAY (pid $XVFB_PID), openbox (pid $WM_PID)${1:-}"
+}
+
+stop_x() {
+    local pid
+    for pid in "$WM_PID" "$XVFB_PID"; do
+        [[ -n $pid ]] || continue
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    WM_PID="" XVFB_PID=""
+}
+
+# --- The program ---
+
+start_clock() { # <command...>: the program as the run starts it
+    "$@" >"$WORK/clock.out" 2>"$WORK/clock.err" &
+    CLOCK_PID=$!
+    WIN=""
+}
+
+faketime_lib() {
+    local lib
+    for lib in /usr/lib/*/faketime/libfaketime.so.1 /usr/lib/faketime/libfaketime.so.1; do
+        [[ -e $lib ]] && {
+            echo "$lib"
+            return 0
+        }
+    done
+    return 1
+}
+
+start_clock_at() { # <hh:mm:ss> <command...>: the local time frozen there, the timers running
+    local lib
+    lib=$(faketime_lib) || {
+        bad "libfaketime.so.1 not found (apt-get install libfaketime)"
+        return 1
+    }
+    start_clock env LD_PRELOAD="$lib" FAKETIME="2026-01-01 $1" DONT_FAKE_MONOTONIC=1 TZ=UTC "${@:2}"
+}
+
+# Waits for the program to end and sets CLOCK_RC; fails when it outlives the time.
+wait_exit() { # <timeout-ms>
+    local deadline=$(($(now_ms) + $1))
+    while kill -0 "$CLOCK_PID" 2>/dev/null; do
+        (($(now_ms) < deadline)) || return 1
+        sleep 0.02
+    done
+    CLOCK_RC=0
+    wait "$CLOCK_PID" || CLOCK_RC=$?
+    CLOCK_PID=""
+}
+
+stop_clock() {
+    [[ -n $CLOCK_PID ]] || return 0
+    [[ -n $WIN && -n $XVFB_PID ]] && { "$INSPECT" close "$WIN" >/dev/null 2>&1 || true; }
+    wait_exit "${CLOCK_STOP_MS:-2000}" || {
+        kill -KILL "$CLOCK_PID" 2>/dev/null || true
+        wait "$CLOCK_PID" 2>/dev/null || true
+        CLOCK_PID=""
+    }
+}
+
+read_props() { PROPS=$("$INSPECT" props "$1"); } # <window>
+prop() { sed -n "s/^$1=//p" <<<"$PROPS"; }
+
+# The size hints of the window read last pin its client area, and the window
+# manager offers to move, minimise and close it but not to resize it.
+expect_fixed_size() {
+    local actions action
+    expect_eq "minimum size" "$(prop MIN_SIZE)" "${CLIENT_W}x${CLIENT_H}"
+    expect_eq "maximum size" "$(prop MAX_SIZE)" "${CLIENT_W}x${CLIENT_H}"
+    actions=$(prop _NET_WM_ALLOWED_ACTIONS)
+    for action in RESIZE MAXIMIZE_HORZ MAXIMIZE_VERT; do
+        expect_word "_NET_WM_ALLOWED_ACTIONS" "$actions" "_NET_WM_ACTION_$action" no
+    done
+    for action in MOVE MINIMIZE CLOSE; do
+        expect_word "_NET_WM_ALLOWED_ACTIONS" "$actions" "_NET_WM_ACTION_$action" yes
+    done
+}
+
+# --- Pictures ---
+
+snapshot() { # <name>: saves the client area as $WORK/<name>.ppm and a PNG for people
+    "$INSPECT" pixels "$WIN" "$WORK/$1.ppm"
+    save_png "$WORK/$1.ppm" "$1"
+}
+
+save_png() { # <picture> <name>
+    if command -v convert >/dev/null; then
+        convert "$1" "$SHOTS/$2.png"
+        convert "$1" -filter point -resize 400% "$SHOTS/$2-x4.png"
+    else
+        cp "$1" "$SHOTS/$2.${1##*.}"
+    fi
+}
+
+expect_pixel() { # <picture> <x> <y> "<r> <g> <b>" <what>
+    expect_eq "$5 at ($2, $3)" "$("$INSPECT" pixel "$1" "$2" "$3")" "$4"
+}
+
+count() { # <picture> <x0> <y0> <x1> <y1> "<r> <g> <b>" [shades]: pixels of the colour
+    local r g b
+    read -r r g b <<<"$6"
+    "$INSPECT" "count${7:+-shades}" "$1" "$2" "$3" "$4" "$5" "$r" "$g" "$b"
+}
+
+wait_count() { # <x0> <y0> <x1> <y1> "<r> <g> <b>" <timeout-ms>: at least one such pixel
+    local r g b
+    read -r r g b <<<"$5"
+    "$INSPECT" wait-count "$WIN" "$1" "$2" "$3" "$4" "$r" "$g" "$b" 1 "$6" >/dev/null
+}
+
+expect_count() { # <picture> <x0> <y0> <x1> <y1> "<r> <g> <b>" <min> <max> <what> [shades]
+    local n
+    n=$(count "$1" "$2" "$3" "$4" "$5" "$6" "${10:-}")
+    if ((n >= $7 && n <= $8)); then
+        ok "$9: $n pixels of ($6)${10:+ at any coverage} in ($2, $3)-($4, $5)"
+    else
+        bad "$9: $n pixels of ($6)${10:+ at any coverage} in ($2, $3)-($4, $5), expected $7 to $8"
+    fi
+}
+
+# The first grey pixel of the dial's outline at the top: the face is there.
+wait_face() { wait_count 69 5 70 10 "$GREY" "$1"; } # <timeout-ms>
+wait_label() { wait_count 96 120 "$CLIENT_W" "$CLIENT_H" "$AQUA" "$1"; } # <timeout-ms>
+
+# The art as the icon property carries it: rows of ARGB words.
+art_as_argb() {
+    awk '/^!/ { next }
+         { sub(/[ \t\r]+$/, "") }
+         $0 == "" { next }
+         $0 == "palette" || $0 == "pixels" { section = $0; next }
+         section == "palette" {
+             value = substr($0, 3)
+             colour[substr($0, 1, 1)] = value == "none" ? "00000000" : "FF" toupper(value)
+             next
+         }
+         {
+             row = ""
+             for (i = 1; i <= length($0); i++)
+                 row = row (i > 1 ? " " : "") colour[substr($0, i, 1)]
+             print row
+         }' "$ICON_ART"
+}
+
+expect_icon() { # <window> [words that name it in the failure]: the 32 x 32 icon is the art
+    "$INSPECT" icon "$1" "$WORK/icon.pam" >"$WORK/icon.argb" || {
+        bad "no 32 x 32 image in _NET_WM_ICON${2:+ $2}"
+        return 1
+    }
+    save_png "$WORK/icon.pam" icon
+    if diff <(art_as_argb) "$WORK/icon.argb" >"$WORK/icon.diff"; then
+        ok "the icon is window/MainIcon.txt, pixel for pixel"
+    else
+        bad "the icon differs from window/MainIcon.txt: $(head -c 400 "$WORK/icon.diff")"
+    fi
+}
