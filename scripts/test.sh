@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the clock for Linux and for Windows, and
 # runs every test: the Linux one natively and in Xvfb, the Windows one under
-# Wine.
+# Wine, and the packages of both.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
@@ -10,7 +10,9 @@ cmake --preset ci
 cmake --build --preset ci
 scripts/check-hardening.sh build/ci/clock
 ctest --preset ci
+scripts/check-package.sh build/ci
 
 cmake --preset mingw
 cmake --build --preset mingw
 ctest --preset mingw
+scripts/check-zip.sh build/mingw

@@ -3,11 +3,8 @@
 
     make_icon.py MainIcon.txt MainIcon.ico
 
-The art is a palette of at most 16 colours, each named by one character
-("<char> RRGGBB", or "<char> none" for transparent), then 32 rows of 32 such
-characters; lines starting with "!" are comments, and blank lines and
-trailing white space do not count. The icon holds one 32 x 32 image with
-16 colours and a transparency mask.
+The art is read by icon_art.py. The icon holds one 32 x 32 image with 16
+colours and a transparency mask.
 
 A script and not a CMake step, since CMake cannot write arbitrary bytes;
 and not a C++ tool, which would make the program's cross build need a
@@ -17,54 +14,7 @@ native compiler as well.
 import struct
 import sys
 
-SIZE = 32
-MAX_COLORS = 16
-
-
-class ArtError(Exception):
-    pass
-
-
-def parse_palette_entry(number, line, palette):
-    fields = line.split()
-    if len(fields) != 2 or len(fields[0]) != 1:
-        raise ArtError(f"line {number}: expected '<char> RRGGBB' or '<char> none'")
-    char, value = fields
-    if char in palette:
-        raise ArtError(f"line {number}: '{char}' is defined twice")
-    if value == "none":
-        palette[char] = None
-        return
-    if len(value) != 6 or any(c not in "0123456789abcdefABCDEF" for c in value):
-        raise ArtError(f"line {number}: bad colour '{value}'")
-    palette[char] = int(value, 16)
-
-
-def parse_art(text):
-    """Returns the palette (char -> 0xRRGGBB or None) and the rows."""
-    palette, rows, section = {}, [], None
-    for number, line in enumerate(text.split("\n"), 1):
-        line = line.rstrip(" \t\r")
-        if not line or line.startswith("!"):
-            continue
-        if line in ("palette", "pixels"):
-            section = line
-        elif section == "palette":
-            parse_palette_entry(number, line, palette)
-        elif section == "pixels":
-            if len(line) != SIZE:
-                raise ArtError(f"line {number}: a row needs {SIZE} characters")
-            unknown = [c for c in line if c not in palette]
-            if unknown:
-                raise ArtError(f"line {number}: '{unknown[0]}' is not in the palette")
-            rows.append(line)
-        else:
-            raise ArtError(f"line {number}: expected 'palette'")
-    if len(rows) != SIZE:
-        raise ArtError(f"the art has {len(rows)} rows, not {SIZE}")
-    if sum(color is not None for color in palette.values()) > MAX_COLORS:
-        raise ArtError(f"more than {MAX_COLORS} colours")
-    return palette, rows
+from icon_art import MAX_COLORS, SIZE, ArtError, read_art
 
 
 def color_table(palette):
@@ -111,8 +61,7 @@ def main(argv):
         sys.stderr.write("usage: make_icon.py ART ICON\n")
         return 2
     try:
-        with open(argv[1], encoding="ascii") as art:
-            palette, rows = parse_art(art.read())
+        palette, rows = read_art(argv[1])
         data = icon_file(palette, rows)
     except (OSError, UnicodeDecodeError, ArtError) as error:
         sys.stderr.write(f"make_icon.py: {argv[1]}: {error}\n")

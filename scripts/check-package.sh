@@ -1,0 +1,239 @@
+#!/usr/bin/env bash
+# Builds the .deb from a configured Linux build directory and checks it as
+# it would be installed: the control fields, the file list, the desktop
+# entry, the icons pixel for pixel against the icon art, the manual page;
+# then starts the packaged program in a private Xvfb with openbox, finds its
+# window, closes it as a user does (Alt+F4) and checks the exit code.
+# One line per check, then "N passed, M failed".
+#
+# Usage: check-package.sh <build-dir>
+# Needs: cpack, dpkg-dev, desktop-file-utils, file, man-db, imagemagick,
+# python3, xvfb, openbox, xdotool, x11-utils.
+set -euo pipefail
+
+if (($# != 1)); then
+    echo "usage: $0 <build-dir>" >&2
+    exit 2
+fi
+[[ -f $1/CMakeCache.txt ]] || {
+    echo "check-package.sh: $1 is no configured build directory" >&2
+    exit 2
+}
+BUILD=$(realpath "$1")
+SOURCE=$(dirname "$(realpath "$0")")/..
+SOURCE=$(realpath "$SOURCE")
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/clock-package.XXXXXX")
+ROOT=$WORK/root
+SIZES=(32 64 128 256)
+
+passed=0 failed=0
+XVFB_PID="" WM_PID="" CLOCK_PID=""
+
+ok() {
+    echo "  ok    $*"
+    passed=$((passed + 1))
+}
+bad() {
+    echo "  FAIL  $*"
+    failed=$((failed + 1))
+}
+check() { # <what> <command...>: passes when the command succeeds
+    local what=$1
+    shift
+    if "$@" >"$WORK/check.out" 2>&1; then ok "$what"; else bad "$what: $(head -c 400 "$WORK/check.out")"; fi
+}
+expect_eq() { # <what> <actual> <expected>
+    if [[ $2 == "$3" ]]; then ok "$1: $2"; else bad "$1: '$2', expected '$3'"; fi
+}
+
+finish() {
+    local status=$?
+    trap - EXIT
+    [[ -z $CLOCK_PID ]] || { kill -KILL "$CLOCK_PID" 2>/dev/null || true; wait "$CLOCK_PID" 2>/dev/null || true; }
+    local pid
+    for pid in "$WM_PID" "$XVFB_PID"; do
+        [[ -n $pid ]] || continue
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$WORK"
+    echo "$passed passed, $failed failed"
+    ((failed == 0 && status == 0)) || exit 1
+    exit 0
+}
+trap finish EXIT
+trap 'exit 130' INT TERM
+
+for tool in cpack:cmake dpkg-deb:dpkg dpkg-shlibdeps:dpkg-dev desktop-file-validate:desktop-file-utils \
+    file:file man:man-db convert:imagemagick python3:python3 Xvfb:xvfb openbox:openbox \
+    xdotool:xdotool xprop:x11-utils xwininfo:x11-utils; do
+    command -v "${tool%%:*}" >/dev/null || {
+        echo "check-package.sh: ${tool%%:*} is missing: apt-get install ${tool#*:}" >&2
+        failed=$((failed + 1))
+        exit 1
+    }
+done
+
+wait_until() { # <seconds> <command...>
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        ((SECONDS < deadline)) || return 1
+        sleep 0.05
+    done
+}
+
+# --- The package ---
+
+echo "--- building the package"
+cmake --build "$BUILD" >"$WORK/build.log" 2>&1 || {
+    cat "$WORK/build.log" >&2
+    exit 1
+}
+rm -f "$BUILD"/deb/*.deb
+(cd "$BUILD" && cpack -G DEB -B "$BUILD/deb") >"$WORK/cpack.log" 2>&1 || {
+    cat "$WORK/cpack.log" >&2
+    exit 1
+}
+debs=("$BUILD"/deb/*.deb)
+if ((${#debs[@]} != 1)) || [[ ! -f ${debs[0]} ]]; then
+    echo "check-package.sh: cpack made no single .deb in $BUILD/deb" >&2
+    exit 1
+fi
+DEB=${debs[0]}
+echo "$DEB: $(stat -c %s "$DEB") bytes"
+
+field() { dpkg-deb -f "$DEB" "$1"; }
+VERSION=$(field Version)
+echo "Depends: $(field Depends)"
+echo "Installed-Size: $(field Installed-Size) KiB"
+
+echo "--- control fields"
+expect_eq "Package" "$(field Package)" clock
+expect_eq "Architecture" "$(field Architecture)" "$(dpkg --print-architecture)"
+expect_eq "Section" "$(field Section)" x11
+check "a Maintainer with an address" grep -q '<.*@.*>' <<<"$(field Maintainer)"
+check "a description beyond its summary" test "$(field Description | wc -l)" -gt 1
+depends=", $(field Depends),"
+for package in fonts-liberation2 libc6 libx11-6 libxft2 libfontconfig1; do
+    # Anything but the font comes from dpkg-shlibdeps: its absence means
+    # that the libraries were not looked at.
+    check "Depends names $package" grep -q ", ${package}[ ,]" <<<"$depends"
+done
+check "installable here (dpkg --no-act)" dpkg --no-act -i "$DEB"
+
+echo "--- files"
+dpkg-deb -x "$DEB" "$ROOT"
+want=(usr/bin/clock usr/share/applications/clock.desktop usr/share/man/man1/clock.1.gz)
+for size in "${SIZES[@]}"; do
+    want+=("usr/share/icons/hicolor/${size}x${size}/apps/clock.png")
+done
+expect_eq "the files" "$(cd "$ROOT" && find . -type f -printf '%P\n' | sort | xargs)" \
+    "$(printf '%s\n' "${want[@]}" | sort | xargs)"
+expect_eq "owner of every entry" "$(dpkg-deb -c "$DEB" | awk '{print $2}' | sort -u | xargs)" root/root
+is_elf_program() { [[ -x $1 && $(file -b "$1") == ELF*executable* ]]; }
+is_stripped() { [[ $(file -b "$1") == *", stripped"* ]]; }
+check "usr/bin/clock is an executable ELF" is_elf_program "$ROOT/usr/bin/clock"
+check "usr/bin/clock is stripped" is_stripped "$ROOT/usr/bin/clock"
+
+echo "--- desktop entry"
+DESKTOP=$ROOT/usr/share/applications/clock.desktop
+entry() { sed -n "s/^$1=//p" "$DESKTOP"; }
+check "desktop-file-validate" desktop-file-validate "$DESKTOP"
+expect_eq "Name" "$(entry Name)" Clock
+expect_eq "Categories" "$(entry Categories)" "Utility;Clock;"
+check "a Comment" test -n "$(entry Comment)"
+check "Exec names the packaged program" test -x "$ROOT/usr/bin/$(entry Exec)"
+check "Icon names the packaged icon" test -f "$ROOT/usr/share/icons/hicolor/32x32/apps/$(entry Icon).png"
+
+echo "--- icons"
+# The art's RGBA at a size: each art pixel a square block of its colour,
+# transparent as 0 0 0 0.
+cat >"$WORK/art_rgba.py" <<'EOF'
+import sys
+sys.path.insert(0, sys.argv[1] + "/tools")
+from icon_art import SIZE, read_art
+palette, rows = read_art(sys.argv[1] + "/window/MainIcon.txt")
+size = int(sys.argv[2])
+rgba = {c: b"\0\0\0\0" if v is None else v.to_bytes(3, "big") + b"\xff" for c, v in palette.items()}
+for y in range(size):
+    row = rows[y * SIZE // size]
+    sys.stdout.buffer.write(b"".join(rgba[row[x * SIZE // size]] for x in range(size)))
+EOF
+is_png_of() { [[ $(file -b "$1") == "PNG image data, $2 x $2,"* ]]; }
+for size in "${SIZES[@]}"; do
+    png=$ROOT/usr/share/icons/hicolor/${size}x${size}/apps/clock.png
+    check "${size}x${size}: PNG of $size x $size" is_png_of "$png" "$size"
+    # ImageMagick decodes; the art says what every pixel must be.
+    check "${size}x${size}: every pixel as the icon art has it" \
+        cmp <(convert "$png" -depth 8 rgba:-) <(python3 "$WORK/art_rgba.py" "$SOURCE" "$size")
+done
+
+echo "--- manual page"
+MAN=$ROOT/usr/share/man/man1/clock.1.gz
+check "gzip-valid" gzip -t "$MAN"
+renders_quietly() {
+    local warnings
+    warnings=$(MANWIDTH=80 man --warnings -l "$1" 2>&1 >/dev/null) || return 1
+    [[ -z $warnings ]] || { echo "$warnings"; return 1; }
+}
+check "man -l renders it without warnings" renders_quietly "$MAN"
+rendered=$(MANWIDTH=80 man -l "$MAN" 2>/dev/null)
+for section in NAME SYNOPSIS DESCRIPTION "WHAT IT DOES NOT DO" "EXIT STATUS" ENVIRONMENT FILES; do
+    check "section $section" grep -qx "$section" <<<"$rendered"
+done
+check "names version $VERSION" grep -q "^Clock ${VERSION}[[:space:]]" <<<"$rendered"
+
+# --- The packaged program, started as a user starts it ---
+
+echo "--- the installed program in Xvfb"
+display_number_written() { [[ $(cat "$WORK/display" 2>/dev/null) == *[0-9] ]]; }
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+# -displayfd: the server takes a free number itself and writes it once it
+# listens, so two runs never race for one number.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+XVFB_PID=$!
+wait_until 20 display_number_written || {
+    cat "$WORK/xvfb.log" >&2
+    bad "Xvfb did not start"
+    exit 1
+}
+DISPLAY=":$(tr -d '\n' <"$WORK/display")"
+export DISPLAY
+# An empty configuration home: openbox takes its stock key bindings, in
+# which Alt+F4 closes the active window.
+mkdir -p "$WORK/config"
+XDG_CONFIG_HOME="$WORK/config" openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+WM_PID=$!
+wait_until 10 wm_running || {
+    cat "$WORK/openbox.log" >&2
+    bad "openbox did not start"
+    exit 1
+}
+
+"$ROOT/usr/bin/clock" >"$WORK/clock.out" 2>"$WORK/clock.err" &
+CLOCK_PID=$!
+find_window() { WIN=$(xdotool search --onlyvisible --name '^Clock$' 2>/dev/null | head -n 1) && [[ -n $WIN ]]; }
+if ! wait_until 10 find_window; then
+    bad "no window titled \"Clock\" within 10 s; the program said: $(head -c 300 "$WORK/clock.err")"
+    exit 1
+fi
+ok "a window titled \"Clock\" appears"
+expect_eq "WM_CLASS" "$(xprop -id "$WIN" WM_CLASS | sed 's/^[^=]*= //')" \
+    "\"clock\", \"$(entry StartupWMClass)\""
+geometry=$(xwininfo -id "$WIN")
+# With the font that the package depends on, the window keeps its size.
+expect_eq "client size" "$(awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}' <<<"$geometry")" 138x136
+
+xdotool windowactivate --sync "$WIN" >/dev/null 2>&1 || true
+xdotool key --clearmodifiers alt+F4
+exited() { ! kill -0 "$CLOCK_PID" 2>/dev/null; }
+if wait_until 5 exited; then
+    rc=0
+    wait "$CLOCK_PID" || rc=$?
+    CLOCK_PID=""
+    expect_eq "exit code after Alt+F4" "$rc" 0
+    expect_eq "standard error" "$(cat "$WORK/clock.err")" ""
+else
+    bad "the program still runs 5 s after Alt+F4"
+fi
