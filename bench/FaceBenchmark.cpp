@@ -34,7 +34,8 @@ public:
 
 void SixClockSamples(benchmark::State& state) {
     TickFixture tick;
-    for (auto _ : state) {
+    // The benchmark loop's variable is never read.
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores)
         benchmark::DoNotOptimize(HourPosition());
         benchmark::DoNotOptimize(MinutePosition());
         benchmark::DoNotOptimize(SecondPosition());
@@ -44,7 +45,8 @@ BENCHMARK(SixClockSamples);
 
 void OneTick(benchmark::State& state) {
     TickFixture tick;
-    for (auto _ : state) {
+    // The benchmark loop's variable is never read.
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores)
         DrawClockFace(tick.Canvas, tick.Surface, 69, 68);
         tick.Null.Calls.clear();
     }

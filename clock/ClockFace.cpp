@@ -15,6 +15,7 @@ constexpr long double OneTwelfth = 1.0L / 12.0L;
 // sine or cosine is taken; offsets truncate toward zero.
 int Offset(long double Trig, int Radius) { return static_cast<int>(Trig * Radius); }
 
+// cppcheck-suppress constParameter ; the pen it changes is the canvas's own
 void SetPen(TCanvas& Canvas, TColor Color, int Width) {
     Canvas.Pen->Color = Color;
     Canvas.Pen->Width = Width;

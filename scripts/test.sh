@@ -9,6 +9,7 @@ scripts/install-deps.sh test
 cmake --preset ci
 cmake --build --preset ci
 scripts/check-hardening.sh build/ci/clock
+scripts/static-checks.sh build/ci
 ctest --preset ci
 scripts/check-package.sh build/ci
 

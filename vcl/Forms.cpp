@@ -50,12 +50,41 @@ void TFormWindow::CloseRequested() {
 
 // --- TForm ---
 
-TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
+namespace {
+
+TBorderIcon BorderIconNamed(const std::string& Name) {
+    if (Name == "biSystemMenu") {
+        return biSystemMenu;
+    }
+    if (Name == "biMinimize") {
+        return biMinimize;
+    }
+    if (Name == "biMaximize") {
+        return biMaximize;
+    }
+    if (Name == "biHelp") {
+        return biHelp;
+    }
+    throw EReadError("Invalid border icon " + Name);
+}
+
+TFormBorderStyle BorderStyleNamed(const std::string& Name) {
+    static const std::vector<std::string> styles{"bsNone",   "bsSingle",     "bsSizeable",
+                                                 "bsDialog", "bsToolWindow", "bsSizeToolWin"};
+    const auto it = std::find(styles.begin(), styles.end(), Name);
+    if (it == styles.end()) {
+        throw EReadError("Invalid property value");
+    }
+    return static_cast<TFormBorderStyle>(it - styles.begin());
+}
+
+} // namespace
+
+TForm::TForm(TComponent* AOwner) : TWinControl(AOwner), PixelsPerInch(Screen->PixelsPerInch()) {
     Visible = false;
     Color = clSilver;
     Width = 320;
     Height = 240;
-    PixelsPerInch = Screen->PixelsPerInch();
     Screen->FForms.push_back(this);
     SyncCanvas();
 }
@@ -206,27 +235,10 @@ void TForm::ReadProperty(const std::string& Name, const TPropertyValue& Value) {
     } else if (Name == "BorderIcons") {
         BorderIcons = 0;
         for (const std::string& icon : Value.AsSet()) {
-            if (icon == "biSystemMenu") {
-                BorderIcons |= biSystemMenu;
-            } else if (icon == "biMinimize") {
-                BorderIcons |= biMinimize;
-            } else if (icon == "biMaximize") {
-                BorderIcons |= biMaximize;
-            } else if (icon == "biHelp") {
-                BorderIcons |= biHelp;
-            } else {
-                throw EReadError("Invalid border icon " + icon);
-            }
+            BorderIcons |= BorderIconNamed(icon);
         }
     } else if (Name == "BorderStyle") {
-        static const std::vector<std::string> styles{"bsNone",       "bsSingle",
-                                                     "bsSizeable",   "bsDialog",
-                                                     "bsToolWindow", "bsSizeToolWin"};
-        const auto it = std::find(styles.begin(), styles.end(), Value.AsIdent());
-        if (it == styles.end()) {
-            throw EReadError("Invalid property value");
-        }
-        BorderStyle = static_cast<TFormBorderStyle>(it - styles.begin());
+        BorderStyle = BorderStyleNamed(Value.AsIdent());
     } else if (Name == "FormStyle") {
         if (Value.AsIdent() != "fsNormal" && Value.AsIdent() != "fsStayOnTop") {
             throw EReadError("Invalid property value");
@@ -313,8 +325,8 @@ void TForm::Loaded() {
 // --- TApplication ---
 
 TApplication::TApplication(TComponent* AOwner)
-    : TComponent(AOwner), FTitle(TitleFromExecutable(platform::Current().GetExecutablePath())) {
-    FHandle = platform::Current().CreateApplicationWindow(FTitle);
+    : TComponent(AOwner), FTitle(TitleFromExecutable(platform::Current().GetExecutablePath())),
+      FHandle(platform::Current().CreateApplicationWindow(FTitle)) {
     LoadIcon();
 }
 

@@ -128,5 +128,5 @@ std::string FormatDateTime(std::string_view pattern, TDateTime value) {
         return IntToStr(t.Second);
     }
     throw EConvertError("Unsupported date-time format pattern '" + std::string(pattern) +
-                        "': only \"h\", \"n\" and \"s\" are known");
+                        R"(': only "h", "n" and "s" are known)");
 }

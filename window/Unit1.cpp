@@ -14,12 +14,13 @@ const TPublishedTable& TForm1::Published() {
     return table;
 }
 
-// The members are left uninitialised on purpose: the instance arrives
-// zero-filled, and the form reader fills Timer1 and Label1.
+// The instance arrives zero-filled, and the members say zero as well: a
+// constructor may not count on what its storage held before it ran. The form
+// reader fills Timer1 and Label1; the centre needs the size that it sets.
 TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
     ReadForm("TForm1", Published());
-    CenterX = Form1->ClientWidth() / 2;
-    CenterY = Form1->ClientHeight() / 2;
+    CenterX = Form1->ClientWidth() / 2;  // NOLINT(cppcoreguidelines-prefer-member-initializer)
+    CenterY = Form1->ClientHeight() / 2; // NOLINT(cppcoreguidelines-prefer-member-initializer)
 }
 
 void TForm1::FormResize(TObject*) {

@@ -11,8 +11,8 @@ class TPublishedTable;
 
 class TForm1 : public TForm {
 public: // Published: the form resource binds these by name.
-    TTimer* Timer1;
-    TLabel* Label1;
+    TTimer* Timer1 = nullptr;
+    TLabel* Label1 = nullptr;
     void Timer1Timer(TObject* Sender);
     void FormResize(TObject* Sender);
 
@@ -20,8 +20,8 @@ public:
     explicit TForm1(TComponent* Owner);
 
     // The dial centre in client pixels, as of the last size change.
-    int CenterX;
-    int CenterY;
+    int CenterX = 0;
+    int CenterY = 0;
 
     static const TPublishedTable& Published();
 };

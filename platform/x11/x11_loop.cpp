@@ -3,6 +3,8 @@
 #include "platform/x11/x11_flush.h"
 
 #include <X11/Xutil.h>
+#include <algorithm>
+#include <limits>
 #include <poll.h>
 #include <utility>
 
@@ -50,18 +52,22 @@ void X11Platform::WaitMessage() {
     if (quitPosted_ || socketReadable_ || XQLength(display_) > 0) {
         return;
     }
-    timespec timeout{};
-    timespec* limit = nullptr;
+    int timeout = -1;
     if (std::optional<std::int64_t> deadline = timers_.NextDeadline()) {
         std::int64_t remaining = *deadline - MonotonicNow();
         if (remaining <= 0) {
             return;
         }
-        timeout = {static_cast<time_t>(remaining / 1'000'000'000), remaining % 1'000'000'000};
-        limit = &timeout;
+        // Rounded up: waking before the deadline would cost a second wait.
+        timeout = static_cast<int>(std::min<std::int64_t>((remaining + 999'999) / 1'000'000,
+                                                          std::numeric_limits<int>::max()));
     }
+    // NOTE: poll, not ppoll. After SIGSTOP and SIGCONT the kernel restarts
+    // poll against its original deadline, but ppoll with the time that was
+    // left when the process stopped, which would hold back the tick that
+    // makes up for the stall by up to an interval.
     pollfd connection{ConnectionNumber(display_), POLLIN, 0};
-    if (ppoll(&connection, 1, limit, nullptr) > 0) {
+    if (poll(&connection, 1, timeout) > 0) {
         socketReadable_ = true;
     }
 }
@@ -173,7 +179,7 @@ void X11Platform::TranslateConfigure(const XConfigureEvent& event, X11Window& wi
 }
 
 void X11Platform::TranslateClientMessage(const XClientMessageEvent& event, X11Window& window,
-                                         Message& message) {
+                                         Message& message) const {
     bool deleteWindow = event.message_type == atoms_.WmProtocols && event.format == 32 &&
                         static_cast<Atom>(event.data.l[0]) == atoms_.WmDeleteWindow;
     if (deleteWindow && window.Enabled) {

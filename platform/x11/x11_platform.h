@@ -51,21 +51,21 @@ public:
     void SetApplicationIcon(const IconImage& icon) override;
     WindowHandle CreateWindow(const WindowStyle& style, WindowHandler& handler) override;
     WindowHandle CreateMessageWindow(WindowHandler& handler) override;
-    void DestroyWindow(WindowHandle window) override;
-    void ShowWindow(WindowHandle window, ShowCommand command) override;
-    bool IsWindowVisible(WindowHandle window) override;
-    void SetWindowPosition(WindowHandle window, Point position) override;
-    void SetClientSize(WindowHandle window, Size client) override;
-    Size GetClientSize(WindowHandle window) override;
-    Size GetWindowSize(WindowHandle window) override;
-    void SetWindowCaption(WindowHandle window, const std::string& caption) override;
-    void EnableWindow(WindowHandle window, bool enabled) override;
-    void InvalidateWindow(WindowHandle window) override;
+    void DestroyWindow(WindowHandle handle) override;
+    void ShowWindow(WindowHandle handle, ShowCommand command) override;
+    bool IsWindowVisible(WindowHandle handle) override;
+    void SetWindowPosition(WindowHandle handle, Point position) override;
+    void SetClientSize(WindowHandle handle, Size client) override;
+    Size GetClientSize(WindowHandle handle) override;
+    Size GetWindowSize(WindowHandle handle) override;
+    void SetWindowCaption(WindowHandle handle, const std::string& caption) override;
+    void EnableWindow(WindowHandle handle, bool enabled) override;
+    void InvalidateWindow(WindowHandle handle) override;
 
     Size GetScreenSize() override;
     int GetLogicalPixelsPerInch() override;
 
-    DeviceContext* GetDC(WindowHandle window) override;
+    DeviceContext* GetDC(WindowHandle handle) override;
     void ReleaseDC(WindowHandle window, DeviceContext* dc) override;
 
     bool SetTimer(WindowHandle window, int id, unsigned milliseconds) override;
@@ -113,7 +113,7 @@ private:
     void TranslateExpose(const XExposeEvent& event, X11Window& window, Message& message);
     void TranslateConfigure(const XConfigureEvent& event, X11Window& window, Message& message);
     void TranslateClientMessage(const XClientMessageEvent& event, X11Window& window,
-                                Message& message);
+                                Message& message) const;
     void TranslateInput(const XEvent& event, X11Window& window, Message& message);
     void DispatchPaint(WindowHandle handle);
 

@@ -49,6 +49,8 @@ struct PropertyWanted {
     Atom Property;
 };
 
+// The parameter types are those of XIfEvent's predicate.
+// NOLINTNEXTLINE(readability-non-const-parameter)
 Bool IsPropertyChange(Display*, XEvent* event, XPointer argument) {
     const auto* wanted = reinterpret_cast<const PropertyWanted*>(argument);
     return event->type == PropertyNotify && event->xproperty.window == wanted->Xid &&

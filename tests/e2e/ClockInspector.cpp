@@ -36,7 +36,10 @@ struct Picture {
     int Width = 0;
     int Height = 0;
     std::vector<Rgb> Pixels;
-    const Rgb& At(int x, int y) const { return Pixels[static_cast<std::size_t>(y * Width + x)]; }
+    const Rgb& At(int x, int y) const {
+        return Pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(Width) +
+                      static_cast<std::size_t>(x)];
+    }
 };
 
 Display* display = nullptr;
@@ -467,7 +470,7 @@ int Props(char** argv) {
 void WritePam(const std::vector<long>& values, std::size_t first, const std::string& path) {
     std::ofstream file(path, std::ios::binary);
     file << "P7\nWIDTH 32\nHEIGHT 32\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
-    for (std::size_t i = first; i < first + 32 * 32; ++i) {
+    for (std::size_t i = first; i < first + std::size_t{32} * 32; ++i) {
         const auto argb = static_cast<std::uint32_t>(values[i]);
         file << static_cast<char>(argb >> 16) << static_cast<char>(argb >> 8)
              << static_cast<char>(argb) << static_cast<char>(argb >> 24);
@@ -487,7 +490,7 @@ int Icon(int argc, char** argv) {
     });
     if (icon == entries.end())
         Die("no 32 x 32 image in _NET_WM_ICON");
-    for (std::size_t i = 0; i < 32 * 32; ++i)
+    for (std::size_t i = 0; i < std::size_t{32} * 32; ++i)
         std::printf("%08X%c", static_cast<std::uint32_t>(values[icon->First + i]),
                     i % 32 == 31 ? '\n' : ' ');
     if (argc > 1)

@@ -13,13 +13,15 @@ struct HandEnds {
 };
 
 class ClockFaceTest : public NullTest {
-protected:
-    ClockFaceTest() : Surface(nullptr) { Canvas.SetHandle(Null.GetDC(1)); }
+public:
     ~ClockFaceTest() override {
         platform::DeviceContext* dc = Canvas.Handle();
         Canvas.SetHandle(nullptr);
         Null.ReleaseDC(1, dc);
     }
+
+protected:
+    ClockFaceTest() : Surface(nullptr) { Canvas.SetHandle(Null.GetDC(1)); }
 
     // One tick at the client size, all six samples at the given time.
     void Tick(int width, int height, const std::string& time) {
@@ -177,7 +179,7 @@ TEST_F(ClockFaceTest, OneTickReadBackWhole) {
     }
     EXPECT_EQ(ops, expected);
 
-    const DrawCall& dial = CallsNamed("Ellipse")[0];
+    const DrawCall dial = CallsNamed("Ellipse")[0];
     EXPECT_EQ(dial.Pen, (platform::PenSpec{clGray, 3, platform::PenStyle::Solid}));
     EXPECT_EQ(dial.Brush, (platform::BrushSpec{clBlack, platform::BrushStyle::Solid}));
     for (const DrawCall& text : CallsNamed("TextOut")) {

@@ -8,9 +8,9 @@ namespace {
 // A small form of the tests' own, bound through its published table.
 class TTestForm : public TForm {
 public:
-    TLabel* Caption1;
-    TTimer* Ticker;
-    int Ticks;
+    TLabel* Caption1 = nullptr;
+    TTimer* Ticker = nullptr;
+    int Ticks = 0;
     void TickerTimer(TObject*) { ++Ticks; }
 
     explicit TTestForm(TComponent* Owner) : TForm(Owner) { ReadForm("TTestForm", Published()); }

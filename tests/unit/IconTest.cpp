@@ -29,7 +29,8 @@ std::string MakeArt(const std::string& palette, const std::vector<std::string>& 
 }
 
 std::uint32_t PixelAt(const platform::IconImage& image, int x, int y) {
-    return image.Pixels[static_cast<std::size_t>(y * image.Width + x)];
+    return image.Pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.Width) +
+                        static_cast<std::size_t>(x)];
 }
 
 int Red(std::uint32_t argb) {

@@ -12,12 +12,14 @@
 // A test on the null backend; with the screen and application objects when
 // it asks for them.
 class NullTest : public ::testing::Test {
-protected:
-    NullTest() { platform::Install(&Null); }
+public:
     ~NullTest() override {
         Runtime.reset();
         platform::Install(nullptr);
     }
+
+protected:
+    NullTest() { platform::Install(&Null); }
 
     void StartRuntime() { Runtime.emplace(); }
 

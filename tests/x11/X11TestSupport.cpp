@@ -165,7 +165,9 @@ Snapshot BackendTest::Read(WindowHandle window, platform::Rect area) {
                               static_cast<unsigned>(snapshot.Height), AllPlanes, ZPixmap);
     if (image == nullptr) {
         ADD_FAILURE() << "XGetImage failed";
-        snapshot.Pixels.assign(static_cast<std::size_t>(snapshot.Width * snapshot.Height), 0);
+        snapshot.Pixels.assign(static_cast<std::size_t>(snapshot.Width) *
+                                   static_cast<std::size_t>(snapshot.Height),
+                               0);
         return snapshot;
     }
     for (int y = 0; y < snapshot.Height; ++y) {

@@ -114,7 +114,7 @@ TEST_F(LoopTest, EventArrivingDuringATickIsNotHeldBackToTheNextTick) {
     WindowHandle timer = P().CreateMessageWindow(timerHandler);
     std::vector<std::string> order;
     timerHandler.OnTimer = [&](int) {
-        order.push_back("tick");
+        order.emplace_back("tick");
         if (order.size() == 1) {
             P().GetDC(window)->FillRect({0, 0, 10, 10}); // something to flush
             SendDeleteWindow(probe_, static_cast<Window>(window));
@@ -130,7 +130,7 @@ TEST_F(LoopTest, EventArrivingDuringATickIsNotHeldBackToTheNextTick) {
         if (P().PeekMessage(message)) {
             P().DispatchMessage(message);
             if (message.Kind == MessageKind::Close) {
-                order.push_back("close");
+                order.emplace_back("close");
             }
         } else {
             P().WaitMessage();

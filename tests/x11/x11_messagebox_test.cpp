@@ -186,8 +186,8 @@ TEST_F(MessageBoxTest, IsAModalDialogOverTheClockThatKeepsTheClockTicking) {
     EXPECT_TRUE(hints.flags & PMinSize);
     EXPECT_EQ(hints.min_width, hints.max_width);
     EXPECT_EQ(hints.min_height, hints.max_height);
-    EXPECT_NEAR(boxCentreX, 300 + 138 / 2, 1) << "centred on the clock";
-    EXPECT_NEAR(boxCentreY, 200 + 136 / 2, 1);
+    EXPECT_NEAR(boxCentreX, 300 + 138 / 2.0, 1) << "centred on the clock";
+    EXPECT_NEAR(boxCentreY, 200 + 136 / 2.0, 1);
     EXPECT_GT(red, 300) << "no error icon";
     EXPECT_GE(ticksWhileOpen, 8) << "the timers stopped while the box was open";
     EXPECT_EQ(clockHandler_.Closes, 0) << "the clock took input while disabled";

@@ -34,8 +34,9 @@ public:
         }
         const ColorRef hands[] = {0xFF0000, 0x0000FF, 0x008000};
         for (ColorRef color : hands) {
-            LocalTime now = platform_.GetLocalTime();
-            now = platform_.GetLocalTime();
+            // Two samples per hand, as the clock takes them.
+            platform_.GetLocalTime();
+            const LocalTime now = platform_.GetLocalTime();
             dc->SelectPen({color, color == 0x008000 ? 1 : 3});
             dc->MoveTo(69, 68);
             dc->LineTo(69 + now.Second % 40, 30);
@@ -72,7 +73,8 @@ int main(int argc, char** argv) {
     style.Sizeable = false;
     WindowHandle window = platform->CreateWindow(style, none);
     platform->ShowWindow(window, ShowCommand::Normal);
-    Clock clock(*platform, window, argc > 1 ? std::atoi(argv[1]) : 12);
+    Clock clock(*platform, window,
+                argc > 1 ? static_cast<int>(std::strtol(argv[1], nullptr, 10)) : 12);
     WindowHandle timer = platform->CreateMessageWindow(clock);
     platform->SetTimer(timer, 1, 1000);
     for (;;) {

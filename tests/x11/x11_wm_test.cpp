@@ -14,7 +14,10 @@ namespace {
 using platform::ShowCommand;
 using platform::Size;
 
-bool OpenboxInstalled() { return std::system("command -v openbox >/dev/null 2>&1") == 0; }
+// The shell's own PATH search, on a fixed command line.
+bool OpenboxInstalled() {
+    return std::system("command -v openbox >/dev/null 2>&1") == 0; // NOLINT(cert-env33-c)
+}
 
 class WindowManagerTest : public BackendTest {
 protected:
