@@ -17,3 +17,9 @@ cmake --preset mingw
 cmake --build --preset mingw
 ctest --preset mingw
 scripts/check-zip.sh build/mingw
+
+# The unit, backend and end-to-end tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
+cmake --preset asan
+cmake --build --preset asan
+ctest --preset asan -L 'unit|x11|e2e'

@@ -171,12 +171,14 @@ faketime_lib() {
 }
 
 start_clock_at() { # <hh:mm:ss> <command...>: the local time frozen there, the timers running
-    local lib
+    local lib asan
     lib=$(faketime_lib) || {
         bad "libfaketime.so.1 not found (apt-get install libfaketime)"
         return 1
     }
-    start_clock env LD_PRELOAD="$lib" FAKETIME="2026-01-01 $1" DONT_FAKE_MONOTONIC=1 TZ=UTC "${@:2}"
+    # A sanitised build needs its runtime first among the preloaded libraries.
+    asan=$(ldd "$2" 2>/dev/null | awk '$1 ~ /^libasan\./ { print $3 }') || true
+    start_clock env LD_PRELOAD="${asan:+$asan:}$lib" FAKETIME="2026-01-01 $1" DONT_FAKE_MONOTONIC=1 TZ=UTC "${@:2}"
 }
 
 # Waits for the program to end and sets CLOCK_RC; fails when it outlives the time.

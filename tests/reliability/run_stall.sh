@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# A stall of the running clock: SIGSTOP for 3 s, then SIGCONT. The ticks
+# missed meanwhile must come as one tick, not a burst, and the tick after it
+# on the old phase, within 100 ms.
+#
+# Usage: run_stall.sh <clock_tick_log>
+set -euo pipefail
+
+if (($# != 1)); then
+    echo "usage: $0 <clock_tick_log>" >&2
+    exit 2
+fi
+TICK_LOG=$(realpath "$1")
+HERE=$(dirname "$(realpath "$0")")
+source "$HERE/x_session.sh"
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/clock-stall.XXXXXX")
+CLOCK_PID=""
+finish() {
+    local status=$?
+    trap - EXIT
+    if [[ -n $CLOCK_PID ]]; then
+        kill -CONT "$CLOCK_PID" 2>/dev/null || true
+        kill "$CLOCK_PID" 2>/dev/null || true
+        wait "$CLOCK_PID" 2>/dev/null || true
+    fi
+    stop_x_session
+    rm -rf "$WORK"
+    exit "$status"
+}
+trap finish EXIT
+trap 'exit 130' INT TERM
+
+require Xvfb xvfb
+start_x_session "$WORK"
+LOG=$WORK/ticks.log
+"$TICK_LOG" >"$LOG" 2>"$WORK/clock.err" &
+CLOCK_PID=$!
+
+wait_ticks_past 10 "$LOG" 2 || {
+    echo "FAIL  fewer than 3 ticks within 10 s; the program said: $(head -c 300 "$WORK/clock.err")"
+    exit 1
+}
+# Stopped and continued half a second after a tick, so that the tick that
+# makes up for the stall falls between two ticks of the old phase.
+before=$(ticks_logged "$LOG")
+wait_ticks_past 3 "$LOG" "$before"
+sleep 0.5
+stalled_after=$(ticks_logged "$LOG")
+kill -STOP "$CLOCK_PID"
+sleep 3
+kill -CONT "$CLOCK_PID"
+wait_ticks_past 6 "$LOG" $((stalled_after + 2)) || {
+    echo "FAIL  the ticks did not go on after SIGCONT"
+    exit 1
+}
+kill "$CLOCK_PID"
+wait "$CLOCK_PID" 2>/dev/null || true
+CLOCK_PID=""
+
+# r: the last tick before the stall; c: the one that makes up for it, due
+# at SIGCONT, half an interval off the phase; n: the next, on the phase.
+awk -v last_before="$stalled_after" '
+    function phase(t) { t = (t - r) % 1000; return t > 500 ? t - 1000 : t }
+    /^tick / { t[++i] = $2 }
+    END {
+        r = t[last_before]; c = t[last_before + 1]; n = t[last_before + 2]; a = t[last_before + 3]
+        printf "ticks after the last one before the stall: +%d, +%d, +%d ms\n", c - r, n - r, a - r
+        faults = 0
+        if (c - r < 2500) { print "FAIL  no stall seen: the ticks went on while stopped"; ++faults }
+        if (n - c < 200) { printf "FAIL  a burst: %d ms between the ticks after the stall\n", n - c; ++faults }
+        if (phase(c) > -200 && phase(c) < 200) {
+            printf "FAIL  the tick for the stall waited for the next phase (%+d ms) instead of SIGCONT\n", phase(c); ++faults
+        }
+        if (phase(n) < -100 || phase(n) > 100) { printf "FAIL  the phase moved by %+d ms\n", phase(n); ++faults }
+        if (a - n < 900 || a - n > 1100) { printf "FAIL  %d ms between the ticks after that\n", a - n; ++faults }
+        if (!faults) printf "ok    one tick at SIGCONT, the next %+d ms off the old phase\n", phase(n)
+        exit faults > 0
+    }' "$LOG"

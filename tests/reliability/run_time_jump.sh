@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# A jump of the system time while the clock runs: from 03:00 forward to
+# 10:10, then back to 03:00 (libfaketime re-reading its timestamp file on
+# every call). The first tick after each jump must show the new time, in its
+# reading and in the hands on the screen, and the ticks go on once a second.
+#
+# Usage: run_time_jump.sh <clock_tick_log> <clock_inspector>
+set -euo pipefail
+
+if (($# != 2)); then
+    echo "usage: $0 <clock_tick_log> <clock_inspector>" >&2
+    exit 2
+fi
+TICK_LOG=$(realpath "$1")
+INSPECT=$(realpath "$2")
+HERE=$(dirname "$(realpath "$0")")
+source "$HERE/x_session.sh"
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/clock-time-jump.XXXXXX")
+CLOCK_PID=""
+finish() {
+    local status=$?
+    trap - EXIT
+    if [[ -n $CLOCK_PID ]]; then
+        kill "$CLOCK_PID" 2>/dev/null || true
+        wait "$CLOCK_PID" 2>/dev/null || true
+    fi
+    stop_x_session
+    rm -rf "$WORK"
+    exit "$status"
+}
+trap finish EXIT
+trap 'exit 130' INT TERM
+
+faults=0
+ok() { echo "ok    $*"; }
+bad() {
+    echo "FAIL  $*"
+    faults=$((faults + 1))
+}
+
+LOG=$WORK/ticks.log
+STAMP=$WORK/faketime
+# The time that the program reads becomes <hh:mm:ss> now, and runs on.
+set_time() { # <hh:mm:ss>
+    local target
+    target=$(date -u -d "2026-01-01 $1" +%s)
+    printf '%+d\n' $((target - $(date +%s))) >"$STAMP.new"
+    mv "$STAMP.new" "$STAMP"
+}
+
+# Hand pixels in 5 x 5 boxes at three quarters of the hour hand and at half
+# the minute hand, where the second hand does not pass in the few seconds
+# after each jump.
+BLUE="0 0 255" RED="255 0 0"
+HOUR_AT_3=(84 66 89 71) HOUR_AT_10=(53 56 58 61)
+MINUTE_AT_0=(67 38 72 43) MINUTE_AT_10=(87 56 92 61)
+
+pixels_in() { # <picture> <x0 y0 x1 y1> <r g b>
+    local r g b
+    read -r r g b <<<"$6"
+    "$INSPECT" count "$1" "$2" "$3" "$4" "$5" "$r" "$g" "$b"
+}
+
+expect_hands() { # <name> <hour box...> <minute box...> <old hour box...>
+    local picture=$WORK/$1.ppm hour minute old
+    "$INSPECT" pixels "$WIN" "$picture"
+    hour=$(pixels_in "$picture" "${@:2:4}" "$BLUE")
+    minute=$(pixels_in "$picture" "${@:6:4}" "$RED")
+    old=$(pixels_in "$picture" "${@:10:4}" "$BLUE")
+    if ((hour >= 3 && minute >= 3 && old == 0)); then
+        ok "$1: the hands show it ($hour hour, $minute minute pixels; none where the hour hand was)"
+    else
+        bad "$1: $hour hour and $minute minute pixels where they belong, $old where the hour hand was"
+    fi
+}
+
+# Jumps half a second after a tick, so that no tick is under way, and
+# checks the tick that follows.
+jump_to() { # <hh:mm> <name> <hour box...> <minute box...> <old hour box...>
+    local before line
+    before=$(ticks_logged "$LOG")
+    wait_ticks_past 3 "$LOG" "$before" || {
+        bad "no tick before the jump to $1"
+        return 1
+    }
+    sleep 0.5
+    before=$(ticks_logged "$LOG")
+    set_time "$1:30"
+    wait_ticks_past 3 "$LOG" "$before" || {
+        bad "no tick after the jump to $1"
+        return 1
+    }
+    line=$(tick_line "$LOG" $((before + 1)))
+    if [[ ${line#* } == "$1":3* ]]; then ok "$2: the next tick read ${line#* }"; else bad "$2: the next tick read ${line#* }, not $1:3x"; fi
+    sleep 0.3
+    expect_hands "$2" "${@:3}"
+}
+
+require Xvfb xvfb
+FAKETIME_LIB=$(faketime_library)
+start_x_session "$WORK"
+set_time 03:00:30
+LD_PRELOAD=$(preload_for "$TICK_LOG" "$FAKETIME_LIB") FAKETIME_TIMESTAMP_FILE=$STAMP \
+    FAKETIME_NO_CACHE=1 DONT_FAKE_MONOTONIC=1 TZ=UTC "$TICK_LOG" >"$LOG" 2>"$WORK/clock.err" &
+CLOCK_PID=$!
+WIN=$("$INSPECT" find-window Clock 5000) || {
+    echo "FAIL  no clock window; the program said: $(head -c 300 "$WORK/clock.err")"
+    exit 1
+}
+wait_ticks_past 5 "$LOG" 1 || {
+    echo "FAIL  no ticks; the program said: $(head -c 300 "$WORK/clock.err")"
+    exit 1
+}
+sleep 0.3
+expect_hands "at 03:00" "${HOUR_AT_3[@]}" "${MINUTE_AT_0[@]}" "${HOUR_AT_10[@]}"
+jump_to 10:10 "forward to 10:10" "${HOUR_AT_10[@]}" "${MINUTE_AT_10[@]}" "${HOUR_AT_3[@]}"
+jump_to 03:00 "back to 03:00" "${HOUR_AT_3[@]}" "${MINUTE_AT_0[@]}" "${HOUR_AT_10[@]}"
+last=$(ticks_logged "$LOG")
+wait_ticks_past 3 "$LOG" $((last + 1)) || bad "the ticks stopped after the jumps"
+
+# Every step between ticks, the jumps included, is one second of the
+# monotonic clock.
+steps=$(awk '/^tick / { if (seen) printf "%d ", $2 - last; last = $2; seen = 1 }' "$LOG")
+if awk -v steps="$steps" 'BEGIN { n = split(steps, s, " "); for (i = 1; i <= n; ++i) if (s[i] < 900 || s[i] > 1100) exit 1 }'; then
+    ok "$(wc -w <<<"$steps") steps between ticks, all one second: $steps"
+else
+    bad "steps between ticks (ms): $steps"
+fi
+((faults == 0))

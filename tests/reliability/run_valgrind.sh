@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# The built clock under valgrind's memcheck in a private Xvfb with openbox:
+# it starts, draws a few ticks and is closed through WM_DELETE_WINDOW. No
+# memory error and nothing definitely lost may be found, and the program
+# must end with exit code 0. Prints valgrind's summary.
+#
+# Usage: run_valgrind.sh <clock> <clock_inspector> <suppressions>
+set -euo pipefail
+
+if (($# != 3)); then
+    echo "usage: $0 <clock> <clock_inspector> <suppressions>" >&2
+    exit 2
+fi
+CLOCK=$(realpath "$1")
+INSPECT=$(realpath "$2")
+SUPPRESSIONS=$(realpath "$3")
+HERE=$(dirname "$(realpath "$0")")
+source "$HERE/x_session.sh"
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/clock-valgrind.XXXXXX")
+CLOCK_PID=""
+finish() {
+    local status=$?
+    trap - EXIT
+    if [[ -n $CLOCK_PID ]]; then
+        kill "$CLOCK_PID" 2>/dev/null || true
+        wait "$CLOCK_PID" 2>/dev/null || true
+    fi
+    stop_x_session
+    rm -rf "$WORK"
+    exit "$status"
+}
+trap finish EXIT
+trap 'exit 130' INT TERM
+
+# Valgrind's own exit code for a finding, apart from any of the program's.
+readonly FOUND=99
+
+require Xvfb xvfb
+require openbox openbox
+require xprop x11-utils
+require valgrind valgrind
+start_x_session "$WORK" wm
+valgrind --error-exitcode=$FOUND --leak-check=full --show-leak-kinds=definite \
+    --errors-for-leak-kinds=definite --track-origins=yes --num-callers=40 \
+    --suppressions="$SUPPRESSIONS" --log-file="$WORK/valgrind.log" \
+    "$CLOCK" >"$WORK/clock.out" 2>"$WORK/clock.err" &
+CLOCK_PID=$!
+
+status=0
+if ! WIN=$("$INSPECT" find-window Clock 30000); then
+    echo "FAIL  no clock window within 30 s under valgrind"
+    status=1
+elif ! "$INSPECT" wait-count "$WIN" 69 5 70 10 128 128 128 1 10000 >/dev/null; then
+    echo "FAIL  no face within 10 s of the window"
+    status=1
+else
+    # A few more ticks, then the close that a user makes.
+    sleep 3
+    "$INSPECT" close "$WIN"
+fi
+if ((status == 0)); then
+    exited=no
+    for _ in $(seq 300); do
+        kill -0 "$CLOCK_PID" 2>/dev/null || { exited=yes; break; }
+        sleep 0.1
+    done
+    [[ $exited == yes ]] || {
+        echo "FAIL  still running 30 s after WM_DELETE_WINDOW"
+        status=1
+    }
+fi
+rc=0
+if ((status == 0)); then
+    wait "$CLOCK_PID" || rc=$?
+    CLOCK_PID=""
+fi
+
+grep -E 'ERROR SUMMARY|definitely lost|indirectly lost|possibly lost|still reachable|suppressed:' \
+    "$WORK/valgrind.log" | sed 's/^==[0-9]*== *//'
+if ((status == 0)); then
+    case $rc in
+    0) echo "ok    exit code 0, no memory error, nothing definitely lost" ;;
+    "$FOUND")
+        echo "FAIL  valgrind found errors:"
+        cat "$WORK/valgrind.log"
+        status=1
+        ;;
+    *)
+        echo "FAIL  exit code $rc; the program said: $(head -c 300 "$WORK/clock.err")"
+        status=1
+        ;;
+    esac
+fi
+exit "$status"

@@ -1,0 +1,135 @@
+// Runs the real clock window on the X server named by DISPLAY with a 1 ms
+// timer, through the component layer and its message loop, for the number
+// of ticks in the first argument. Memory and the X resources that the
+// program holds must stay flat from tick 1,000 on. The figures are taken at
+// ticks 1,000, N / 10, N / 2 and N.
+
+#include "SoakSample.h"
+#include "XResourceProbe.h"
+
+#include "platform/Backend.h"
+#include "vcl/FloatingPoint.h"
+#include "vcl/Forms.h"
+#include "window/Unit1.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/resource.h>
+
+namespace {
+
+// By then every glyph, colour and font of the face has been opened once.
+constexpr long kSettledTick = 1'000;
+
+using Samples = std::array<soak::SoakSample, 4>;
+
+struct Soak {
+    long Ticks = 0;
+    std::array<long, 4> Checkpoints{};
+    Samples Taken{};
+    std::size_t TakenCount = 0;
+    long Count = 0;
+};
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// On X11 a window handle is the X window's id, and any id of a client names
+// that client to the X-Resource extension.
+unsigned long ClientOf(TForm& form) { return form.Handle(); }
+
+// The figures are taken as a checkpoint tick arrives, before it draws: the
+// previous tick's requests have been flushed before the loop slept.
+void CountTick(Soak& soak, soak::XResourceProbe& probe) {
+    ++soak.Count;
+    if (soak.TakenCount < soak.Checkpoints.size() &&
+        soak.Count == soak.Checkpoints[soak.TakenCount]) {
+        soak.Taken[soak.TakenCount++] = soak::TakeSample(soak.Count, probe, ClientOf(*Form1));
+    }
+    if (soak.Count == soak.Ticks) {
+        Application->Terminate();
+    }
+}
+
+void CountTicksOf(TTimer& timer, Soak& soak, soak::XResourceProbe& probe) {
+    TNotifyEvent original = timer.OnTimer();
+    timer.SetOnTimer([original, &soak, &probe](TObject* Sender) {
+        CountTick(soak, probe);
+        original(Sender);
+    });
+    // The backend raises intervals below 10 ms to 10 ms, as Windows does.
+    timer.SetInterval(1);
+}
+
+int Verdict(const Soak& soak, double cpuSeconds) {
+    soak::PrintTable(soak.Taken);
+    std::printf("%ld ticks, %.1f us of CPU a tick\n", soak.Count,
+                cpuSeconds * 1e6 / static_cast<double>(soak.Count));
+    int faults = 0;
+    for (const soak::SoakSample& sample : soak.Taken) {
+        if (!sample.ResourcesRead || sample.ResidentKb < 0) {
+            std::printf("FAIL  the figures of tick %ld could not be read\n", sample.Tick);
+            ++faults;
+        }
+    }
+    if (soak.Taken.front().Resources.ByKind[0] == 0) {
+        std::printf("FAIL  the program's client holds no window: the wrong client was read\n");
+        ++faults;
+    }
+    faults += soak::CountGrowth(soak.Taken);
+    std::printf("%s\n", faults == 0 ? "PASS  memory and X resources stayed flat" : "FAIL");
+    return faults == 0 ? 0 : 1;
+}
+
+int RunSoak(long ticks) {
+    soak::XResourceProbe probe;
+    if (std::string error = probe.Open(); !error.empty()) {
+        std::fprintf(stderr, "clock_soak: %s\n", error.c_str());
+        return 2;
+    }
+    Soak soak;
+    soak.Ticks = ticks;
+    soak.Checkpoints = {kSettledTick, ticks / 10, ticks / 2, ticks};
+    const TVclRuntime runtime;
+    Application->CreateForm(Form1);
+    // The first query also sets up the probe connection's reply buffers,
+    // which would otherwise count as growth of the heap.
+    if (!soak::TakeSample(0, probe, ClientOf(*Form1)).ResourcesRead) {
+        std::fprintf(stderr, "clock_soak: the X-Resource extension does not know the window\n");
+        return 2;
+    }
+    CountTicksOf(*Form1->Timer1, soak, probe);
+    Form1->Show();
+    const double cpuAtStart = CpuSeconds();
+    while (!Application->Terminated()) {
+        Application->HandleMessage();
+    }
+    return Verdict(soak, CpuSeconds() - cpuAtStart);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const long ticks = argc == 2 ? std::strtol(argv[1], nullptr, 10) : 0;
+    if (ticks / 10 <= kSettledTick) {
+        std::fprintf(stderr, "usage: clock_soak <ticks, at least 11000>\n");
+        return 2;
+    }
+    SetExtendedPrecision();
+    std::string error;
+    const std::unique_ptr<platform::Platform> backend = platform::OpenBackend(error);
+    if (!backend) {
+        std::fprintf(stderr, "clock_soak: %s\n", error.c_str());
+        return 2;
+    }
+    platform::Install(backend.get());
+    const int result = RunSoak(ticks);
+    platform::Install(nullptr);
+    return result;
+}

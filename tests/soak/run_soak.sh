@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Runs clock_soak in a private Xvfb with openbox.
+#
+# Usage: run_soak.sh <clock_soak> <ticks>
+#
+# The soak asks for a 1 ms timer; the backend raises it to 10 ms, as Windows
+# raises intervals to USER_TIMER_MINIMUM, so the run takes about N / 100
+# seconds: 100,000 ticks take 17 minutes.
+set -euo pipefail
+
+if (($# != 2)); then
+    echo "usage: $0 <clock_soak> <ticks>" >&2
+    exit 2
+fi
+SOAK=$(realpath "$1")
+TICKS=$2
+HERE=$(dirname "$(realpath "$0")")
+source "$HERE/../reliability/x_session.sh"
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/clock-soak.XXXXXX")
+SOAK_PID=""
+finish() {
+    local status=$?
+    trap - EXIT
+    [[ -z $SOAK_PID ]] || kill "$SOAK_PID" 2>/dev/null || true
+    stop_x_session
+    rm -rf "$WORK"
+    exit "$status"
+}
+trap finish EXIT
+trap 'exit 130' INT TERM
+
+require Xvfb xvfb
+require openbox openbox
+require xprop x11-utils
+start_x_session "$WORK" wm
+echo "Xvfb on $DISPLAY with openbox; $TICKS ticks"
+started=$SECONDS
+# In the background, so that a signal to this script is handled at once.
+"$SOAK" "$TICKS" &
+SOAK_PID=$!
+status=0
+wait "$SOAK_PID" || status=$?
+SOAK_PID=""
+echo "$((SECONDS - started)) s of real time"
+exit "$status"
