@@ -25,9 +25,9 @@ SOURCE=$(realpath "$SOURCE")
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/clock-package.XXXXXX")
 ROOT=$WORK/root
 SIZES=(32 64 128 256)
+source "$SOURCE/tests/lib/x_session.sh"
 
-passed=0 failed=0
-XVFB_PID="" WM_PID="" CLOCK_PID=""
+passed=0 failed=0 CLOCK_PID=""
 
 ok() {
     echo "  ok    $*"
@@ -50,12 +50,7 @@ finish() {
     local status=$?
     trap - EXIT
     [[ -z $CLOCK_PID ]] || { kill -KILL "$CLOCK_PID" 2>/dev/null || true; wait "$CLOCK_PID" 2>/dev/null || true; }
-    local pid
-    for pid in "$WM_PID" "$XVFB_PID"; do
-        [[ -n $pid ]] || continue
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
+    stop_x_session
     rm -rf "$WORK"
     echo "$passed passed, $failed failed"
     ((failed == 0 && status == 0)) || exit 1
@@ -67,21 +62,8 @@ trap 'exit 130' INT TERM
 for tool in cpack:cmake dpkg-deb:dpkg dpkg-shlibdeps:dpkg-dev desktop-file-validate:desktop-file-utils \
     file:file man:man-db convert:imagemagick python3:python3 Xvfb:xvfb openbox:openbox \
     xdotool:xdotool xprop:x11-utils xwininfo:x11-utils; do
-    command -v "${tool%%:*}" >/dev/null || {
-        echo "check-package.sh: ${tool%%:*} is missing: apt-get install ${tool#*:}" >&2
-        failed=$((failed + 1))
-        exit 1
-    }
+    require "${tool%%:*}" "${tool#*:}"
 done
-
-wait_until() { # <seconds> <command...>
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        ((SECONDS < deadline)) || return 1
-        sleep 0.05
-    done
-}
 
 # --- The package ---
 
@@ -187,27 +169,8 @@ check "names version $VERSION" grep -q "^Clock ${VERSION}[[:space:]]" <<<"$rende
 # --- The packaged program, started as a user starts it ---
 
 echo "--- the installed program in Xvfb"
-display_number_written() { [[ $(cat "$WORK/display" 2>/dev/null) == *[0-9] ]]; }
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-# -displayfd: the server takes a free number itself and writes it once it
-# listens, so two runs never race for one number.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-wait_until 20 display_number_written || {
-    cat "$WORK/xvfb.log" >&2
-    bad "Xvfb did not start"
-    exit 1
-}
-DISPLAY=":$(tr -d '\n' <"$WORK/display")"
-export DISPLAY
-# An empty configuration home: openbox takes its stock key bindings, in
-# which Alt+F4 closes the active window.
-mkdir -p "$WORK/config"
-XDG_CONFIG_HOME="$WORK/config" openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
-WM_PID=$!
-wait_until 10 wm_running || {
-    cat "$WORK/openbox.log" >&2
-    bad "openbox did not start"
+start_x_session "$WORK" 1024x768 openbox || {
+    bad "the X session did not start"
     exit 1
 }
 

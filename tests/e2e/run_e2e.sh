@@ -4,7 +4,7 @@
 # through clock_inspector. One line per case, then "N passed, M failed".
 #
 # Usage: run_e2e.sh <clock> <clock_inspector> <window/MainIcon.txt> <screenshot dir>
-# Needs: Xvfb (xvfb), openbox, libfaketime, xrdb (x11-xserver-utils) and,
+# Needs: Xvfb (xvfb), openbox, xprop (x11-utils), libfaketime, xrdb (x11-xserver-utils) and,
 # for the PNG screenshots, convert (imagemagick).
 set -euo pipefail
 
@@ -283,6 +283,7 @@ case_server_killed() {
 
 require Xvfb xvfb
 require openbox openbox
+require xprop x11-utils
 require xrdb x11-xserver-utils
 [[ -x $CLOCK ]] || {
     echo "run_e2e.sh: no program at $CLOCK" >&2

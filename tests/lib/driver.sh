@@ -2,11 +2,11 @@
 # what they share to run the clock in a private Xvfb with openbox and look
 # at it through clock_inspector.
 #
-# Provides:
-#   bookkeeping  ok, bad, now_ms, expect_eq, expect_word, require,
+# Provides, beside what tests/lib/x_session.sh does (require, ...):
+#   bookkeeping  ok, bad, now_ms, expect_eq, expect_word,
 #                run_case <name> <function>, and an EXIT trap (finish) that
 #                stops everything, removes WORK and prints "N passed, M failed"
-#   X            start_x [text for its report line], stop_x; DISPLAY and
+#   X            start_x [text for its report line]; DISPLAY and
 #                DISPLAY_NUMBER once started
 #   the program  start_clock <command...>, start_clock_at <hh:mm:ss> <command...>
 #                (libfaketime), wait_exit <ms>, stop_clock, read_props <window>, prop,
@@ -32,13 +32,14 @@
 
 DRIVER=${0##*/}
 DRIVER_LIB=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
+source "$DRIVER_LIB/x_session.sh"
 
 # The face's colours as red, green, blue.
 GREY="128 128 128" BLACK="0 0 0" SILVER="192 192 192" AQUA="0 255 255"
 BLUE="0 0 255" RED="255 0 0" GREEN="0 128 0"
 
 passed=0 failed=0 faults=0 CASE=""
-XVFB_PID="" DISPLAY_NUMBER="" WM_PID="" CLOCK_PID="" CLOCK_RC="" WIN="" PROPS=""
+CLOCK_PID="" CLOCK_RC="" WIN="" PROPS=""
 
 # --- Bookkeeping ---
 
@@ -87,7 +88,7 @@ finish() {
     fi
     stop_clock
     if declare -F driver_cleanup >/dev/null; then driver_cleanup; fi
-    stop_x
+    stop_x_session
     rm -rf "$WORK"
     echo "$passed passed, $failed failed"
     ((failed == 0 && status == 0)) || exit 1
@@ -96,59 +97,18 @@ finish() {
 trap finish EXIT
 trap 'exit 130' INT TERM
 
-require() { # <program> <package>
-    command -v "$1" >/dev/null || {
-        echo "$DRIVER: $1 is missing: apt-get install $2" >&2
-        failed=$((failed + 1))
-        exit 1
-    }
-}
-
 # --- The X server and the window manager ---
 
 start_x() { # [text to add to the line that names the servers]
-    local deadline=$(($(now_ms) + 5000))
-    : >"$WORK/display"
-    # -displayfd: the server takes the first free number and writes it once
-    # it listens, so that two drivers never race for one number.
-    Xvfb -displayfd 3 -screen 0 "${SCREEN_W}x${SCREEN_H}x24" -nolisten tcp \
-        3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-    XVFB_PID=$!
-    # A whole line: the number may be read while it is being written.
-    until read -r DISPLAY_NUMBER <"$WORK/display"; do
-        kill -0 "$XVFB_PID" 2>/dev/null && (($(now_ms) < deadline)) || break
-        sleep 0.02
-    done
-    export DISPLAY=":$DISPLAY_NUMBER"
-    [[ -n $DISPLAY_NUMBER ]] && "$INSPECT" wait-display 5000 && kill -0 "$XVFB_PID" 2>/dev/null || {
-        kill "$XVFB_PID" 2>/dev/null || true
-        wait "$XVFB_PID" 2>/dev/null || true
-        XVFB_PID=""
-        echo "$DRIVER: Xvfb did not start:" >&2
-        cat "$WORK/xvfb.log" >&2
-        return 1
-    }
-    mkdir -p "$WORK/config/openbox"
-    echo '<openbox_menu xmlns="http://openbox.org/3.4/menu"/>' >"$WORK/config/openbox/menu.xml"
-    XDG_CONFIG_HOME="$WORK/config" XDG_CONFIG_DIRS="$WORK/config" \
-        openbox --config-file "$DRIVER_LIB/../e2e/openbox-rc.xml" --sm-disable >"$WORK/openbox.log" 2>&1 &
-    WM_PID=$!
+    start_x_session "$WORK" "${SCREEN_W}x${SCREEN_H}" openbox "$DRIVER_LIB/../e2e/openbox-rc.xml" || return 1
+    # NOTE: openbox names its check window before it takes requests; the
+    # cases' first requests need it ready.
     "$INSPECT" wait-wm 5000 || {
         echo "$DRIVER: openbox did not start:" >&2
         cat "$WORK/openbox.log" >&2
         return 1
     }
     echo "Xvfb on $DISPLAY (pid $XVFB_PID), openbox (pid $WM_PID)${1:-}"
-}
-
-stop_x() {
-    local pid
-    for pid in "$WM_PID" "$XVFB_PID"; do
-        [[ -n $pid ]] || continue
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
-    WM_PID="" XVFB_PID=""
 }
 
 # --- The program ---
@@ -159,26 +119,13 @@ start_clock() { # <command...>: the program as the run starts it
     WIN=""
 }
 
-faketime_lib() {
-    local lib
-    for lib in /usr/lib/*/faketime/libfaketime.so.1 /usr/lib/faketime/libfaketime.so.1; do
-        [[ -e $lib ]] && {
-            echo "$lib"
-            return 0
-        }
-    done
-    return 1
-}
-
 start_clock_at() { # <hh:mm:ss> <command...>: the local time frozen there, the timers running
-    local lib asan
-    lib=$(faketime_lib) || {
+    local preload
+    preload=$(faketime_preload "$2") || {
         bad "libfaketime.so.1 not found (apt-get install libfaketime)"
         return 1
     }
-    # A sanitised build needs its runtime first among the preloaded libraries.
-    asan=$(ldd "$2" 2>/dev/null | awk '$1 ~ /^libasan\./ { print $3 }') || true
-    start_clock env LD_PRELOAD="${asan:+$asan:}$lib" FAKETIME="2026-01-01 $1" DONT_FAKE_MONOTONIC=1 TZ=UTC "${@:2}"
+    start_clock env LD_PRELOAD="$preload" FAKETIME="2026-01-01 $1" DONT_FAKE_MONOTONIC=1 TZ=UTC "${@:2}"
 }
 
 # Waits for the program to end and sets CLOCK_RC; fails when it outlives the time.

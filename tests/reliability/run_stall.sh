@@ -11,34 +11,17 @@ if (($# != 1)); then
     exit 2
 fi
 TICK_LOG=$(realpath "$1")
-HERE=$(dirname "$(realpath "$0")")
-source "$HERE/x_session.sh"
-
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/clock-stall.XXXXXX")
-CLOCK_PID=""
-finish() {
-    local status=$?
-    trap - EXIT
-    if [[ -n $CLOCK_PID ]]; then
-        kill -CONT "$CLOCK_PID" 2>/dev/null || true
-        kill "$CLOCK_PID" 2>/dev/null || true
-        wait "$CLOCK_PID" 2>/dev/null || true
-    fi
-    stop_x_session
-    rm -rf "$WORK"
-    exit "$status"
-}
-trap finish EXIT
-trap 'exit 130' INT TERM
+source "$(dirname "$(realpath "$0")")/common.sh"
 
 require Xvfb xvfb
-start_x_session "$WORK"
+start_x_session "$WORK" 1024x768
 LOG=$WORK/ticks.log
 "$TICK_LOG" >"$LOG" 2>"$WORK/clock.err" &
 CLOCK_PID=$!
 
 wait_ticks_past 10 "$LOG" 2 || {
-    echo "FAIL  fewer than 3 ticks within 10 s; the program said: $(head -c 300 "$WORK/clock.err")"
+    bad "fewer than 3 ticks within 10 s; the program said: $(head -c 300 "$WORK/clock.err")"
     exit 1
 }
 # Stopped and continued half a second after a tick, so that the tick that
@@ -51,7 +34,7 @@ kill -STOP "$CLOCK_PID"
 sleep 3
 kill -CONT "$CLOCK_PID"
 wait_ticks_past 6 "$LOG" $((stalled_after + 2)) || {
-    echo "FAIL  the ticks did not go on after SIGCONT"
+    bad "the ticks did not go on after SIGCONT"
     exit 1
 }
 kill "$CLOCK_PID"

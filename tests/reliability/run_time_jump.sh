@@ -13,31 +13,8 @@ if (($# != 2)); then
 fi
 TICK_LOG=$(realpath "$1")
 INSPECT=$(realpath "$2")
-HERE=$(dirname "$(realpath "$0")")
-source "$HERE/x_session.sh"
-
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/clock-time-jump.XXXXXX")
-CLOCK_PID=""
-finish() {
-    local status=$?
-    trap - EXIT
-    if [[ -n $CLOCK_PID ]]; then
-        kill "$CLOCK_PID" 2>/dev/null || true
-        wait "$CLOCK_PID" 2>/dev/null || true
-    fi
-    stop_x_session
-    rm -rf "$WORK"
-    exit "$status"
-}
-trap finish EXIT
-trap 'exit 130' INT TERM
-
-faults=0
-ok() { echo "ok    $*"; }
-bad() {
-    echo "FAIL  $*"
-    faults=$((faults + 1))
-}
+source "$(dirname "$(realpath "$0")")/common.sh"
 
 LOG=$WORK/ticks.log
 STAMP=$WORK/faketime
@@ -98,18 +75,21 @@ jump_to() { # <hh:mm> <name> <hour box...> <minute box...> <old hour box...>
 }
 
 require Xvfb xvfb
-FAKETIME_LIB=$(faketime_library)
-start_x_session "$WORK"
+PRELOAD=$(faketime_preload "$TICK_LOG") || {
+    bad "libfaketime.so.1 not found (apt-get install libfaketime)"
+    exit 1
+}
+start_x_session "$WORK" 1024x768
 set_time 03:00:30
-LD_PRELOAD=$(preload_for "$TICK_LOG" "$FAKETIME_LIB") FAKETIME_TIMESTAMP_FILE=$STAMP \
+LD_PRELOAD=$PRELOAD FAKETIME_TIMESTAMP_FILE=$STAMP \
     FAKETIME_NO_CACHE=1 DONT_FAKE_MONOTONIC=1 TZ=UTC "$TICK_LOG" >"$LOG" 2>"$WORK/clock.err" &
 CLOCK_PID=$!
 WIN=$("$INSPECT" find-window Clock 5000) || {
-    echo "FAIL  no clock window; the program said: $(head -c 300 "$WORK/clock.err")"
+    bad "no clock window; the program said: $(head -c 300 "$WORK/clock.err")"
     exit 1
 }
 wait_ticks_past 5 "$LOG" 1 || {
-    echo "FAIL  no ticks; the program said: $(head -c 300 "$WORK/clock.err")"
+    bad "no ticks; the program said: $(head -c 300 "$WORK/clock.err")"
     exit 1
 }
 sleep 0.3

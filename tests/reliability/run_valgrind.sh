@@ -14,24 +14,8 @@ fi
 CLOCK=$(realpath "$1")
 INSPECT=$(realpath "$2")
 SUPPRESSIONS=$(realpath "$3")
-HERE=$(dirname "$(realpath "$0")")
-source "$HERE/x_session.sh"
-
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/clock-valgrind.XXXXXX")
-CLOCK_PID=""
-finish() {
-    local status=$?
-    trap - EXIT
-    if [[ -n $CLOCK_PID ]]; then
-        kill "$CLOCK_PID" 2>/dev/null || true
-        wait "$CLOCK_PID" 2>/dev/null || true
-    fi
-    stop_x_session
-    rm -rf "$WORK"
-    exit "$status"
-}
-trap finish EXIT
-trap 'exit 130' INT TERM
+source "$(dirname "$(realpath "$0")")/common.sh"
 
 # Valgrind's own exit code for a finding, apart from any of the program's.
 readonly FOUND=99
@@ -40,56 +24,42 @@ require Xvfb xvfb
 require openbox openbox
 require xprop x11-utils
 require valgrind valgrind
-start_x_session "$WORK" wm
+start_x_session "$WORK" 1024x768 openbox
 valgrind --error-exitcode=$FOUND --leak-check=full --show-leak-kinds=definite \
     --errors-for-leak-kinds=definite --track-origins=yes --num-callers=40 \
     --suppressions="$SUPPRESSIONS" --log-file="$WORK/valgrind.log" \
     "$CLOCK" >"$WORK/clock.out" 2>"$WORK/clock.err" &
 CLOCK_PID=$!
 
-status=0
 if ! WIN=$("$INSPECT" find-window Clock 30000); then
-    echo "FAIL  no clock window within 30 s under valgrind"
-    status=1
+    bad "no clock window within 30 s under valgrind"
 elif ! "$INSPECT" wait-count "$WIN" 69 5 70 10 128 128 128 1 10000 >/dev/null; then
-    echo "FAIL  no face within 10 s of the window"
-    status=1
+    bad "no face within 10 s of the window"
 else
     # A few more ticks, then the close that a user makes.
     sleep 3
     "$INSPECT" close "$WIN"
 fi
-if ((status == 0)); then
-    exited=no
-    for _ in $(seq 300); do
-        kill -0 "$CLOCK_PID" 2>/dev/null || { exited=yes; break; }
-        sleep 0.1
-    done
-    [[ $exited == yes ]] || {
-        echo "FAIL  still running 30 s after WM_DELETE_WINDOW"
-        status=1
-    }
+exited() { ! kill -0 "$CLOCK_PID" 2>/dev/null; }
+if ((faults == 0)) && ! wait_until 30 exited; then
+    bad "still running 30 s after WM_DELETE_WINDOW"
 fi
 rc=0
-if ((status == 0)); then
+if ((faults == 0)); then
     wait "$CLOCK_PID" || rc=$?
     CLOCK_PID=""
 fi
 
 grep -E 'ERROR SUMMARY|definitely lost|indirectly lost|possibly lost|still reachable|suppressed:' \
     "$WORK/valgrind.log" | sed 's/^==[0-9]*== *//'
-if ((status == 0)); then
+if ((faults == 0)); then
     case $rc in
-    0) echo "ok    exit code 0, no memory error, nothing definitely lost" ;;
+    0) ok "exit code 0, no memory error, nothing definitely lost" ;;
     "$FOUND")
-        echo "FAIL  valgrind found errors:"
+        bad "valgrind found errors:"
         cat "$WORK/valgrind.log"
-        status=1
         ;;
-    *)
-        echo "FAIL  exit code $rc; the program said: $(head -c 300 "$WORK/clock.err")"
-        status=1
-        ;;
+    *) bad "exit code $rc; the program said: $(head -c 300 "$WORK/clock.err")" ;;
     esac
 fi
-exit "$status"
+((faults == 0))

@@ -14,33 +14,20 @@ if (($# != 2)); then
 fi
 SOAK=$(realpath "$1")
 TICKS=$2
-HERE=$(dirname "$(realpath "$0")")
-source "$HERE/../reliability/x_session.sh"
-
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/clock-soak.XXXXXX")
-SOAK_PID=""
-finish() {
-    local status=$?
-    trap - EXIT
-    [[ -z $SOAK_PID ]] || kill "$SOAK_PID" 2>/dev/null || true
-    stop_x_session
-    rm -rf "$WORK"
-    exit "$status"
-}
-trap finish EXIT
-trap 'exit 130' INT TERM
+source "$(dirname "$(realpath "$0")")/../reliability/common.sh"
 
 require Xvfb xvfb
 require openbox openbox
 require xprop x11-utils
-start_x_session "$WORK" wm
+start_x_session "$WORK" 1024x768 openbox
 echo "Xvfb on $DISPLAY with openbox; $TICKS ticks"
 started=$SECONDS
 # In the background, so that a signal to this script is handled at once.
 "$SOAK" "$TICKS" &
-SOAK_PID=$!
+CLOCK_PID=$!
 status=0
-wait "$SOAK_PID" || status=$?
-SOAK_PID=""
+wait "$CLOCK_PID" || status=$?
+CLOCK_PID=""
 echo "$((SECONDS - started)) s of real time"
 exit "$status"

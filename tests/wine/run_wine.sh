@@ -6,7 +6,7 @@
 # Usage: run_wine.sh --clock Clock.exe --backend win32_backend_tests.exe
 #                    --start StartWithShow.exe --inspector clock_inspector
 #                    --art window/MainIcon.txt --shots <dir> [--unit unit_tests.exe]
-# Needs: wine, wine64, fonts-wine, xvfb, openbox, xdotool, libfaketime and,
+# Needs: wine, wine64, fonts-wine, xvfb, openbox, x11-utils, xdotool, libfaketime and,
 # for the PNG screenshots, imagemagick.
 set -euo pipefail
 
@@ -235,6 +235,7 @@ case_start_min() {
 
 require Xvfb xvfb
 require openbox openbox
+require xprop x11-utils
 require xdotool xdotool
 prepare_wine_prefix
 # A server of our own before any run under libfaketime.

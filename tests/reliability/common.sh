@@ -1,0 +1,47 @@
+# Sourced by the reliability drivers (run_stall.sh, run_time_jump.sh,
+# run_valgrind.sh) and by tests/soak/run_soak.sh, once they have set WORK,
+# their scratch directory: the X session of tests/lib/x_session.sh, an EXIT
+# trap (finish) that ends the program of CLOCK_PID, stops the X session and
+# removes WORK, the checks' lines (ok, bad; faults counts the failures) and
+# readings of the tick log of clock_tick_log.
+
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/x_session.sh"
+
+CLOCK_PID="" faults=0
+
+finish() {
+    local status=$?
+    trap - EXIT
+    if [[ -n $CLOCK_PID ]]; then
+        # A stopped program takes no signal but SIGKILL until it goes on.
+        kill -CONT "$CLOCK_PID" 2>/dev/null || true
+        kill "$CLOCK_PID" 2>/dev/null || true
+        wait "$CLOCK_PID" 2>/dev/null || true
+    fi
+    stop_x_session
+    rm -rf "$WORK"
+    exit "$status"
+}
+trap finish EXIT
+trap 'exit 130' INT TERM
+
+ok() { echo "ok    $*"; }
+bad() {
+    echo "FAIL  $*"
+    faults=$((faults + 1))
+}
+
+# The tick log of clock_tick_log: lines "tick <monotonic ms> <hh:mm:ss.zzz>".
+ticks_logged() { grep -c '^tick ' "$1" 2>/dev/null || true; }
+
+# Waits up to <seconds> for the log to hold more than <count> ticks.
+wait_ticks_past() { # <seconds> <log> <count>
+    local deadline=$((SECONDS + $1))
+    until (($(ticks_logged "$2") > $3)); do
+        ((SECONDS < deadline)) || return 1
+        sleep 0.01
+    done
+}
+
+# The <n>th tick of the log, from 1: "<monotonic ms> <hh:mm:ss.zzz>".
+tick_line() { awk -v n="$2" '/^tick / && ++i == n { print $2, $3; exit }' "$1"; }
