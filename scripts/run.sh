@@ -3,6 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh run
-cmake --preset default
-cmake --build --preset default --target clock
-exec build/default/clock
+cmake --preset release
+cmake --build --preset release --target clock
+exec build/release/clock

@@ -43,8 +43,10 @@ std::unique_ptr<Platform> OpenBackend(std::string& error) {
     std::signal(SIGPIPE, SIG_IGN);
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
-        error = std::string("cannot open the X display \"") + XDisplayName(nullptr) +
-                "\" (is an X server running and DISPLAY set?)";
+        const std::string name = XDisplayName(nullptr);
+        error = name.empty() ? std::string("cannot open the X display: DISPLAY is not set")
+                             : "cannot open the X display \"" + name +
+                                   "\" (is an X server running and DISPLAY set?)";
         return nullptr;
     }
     XSetIOErrorHandler(OnIoError);

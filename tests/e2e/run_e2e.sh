@@ -212,25 +212,23 @@ case_close() {
     expect_eq "standard error" "$(cat "$WORK/clock.err")" ""
 }
 
-expect_no_display_failure() { # <what> <env arguments...>
-    local what=$1 rc=0
-    shift
+expect_no_display_failure() { # <what> <expected message> <env arguments...>
+    local what=$1 message=$2 rc=0
+    shift 2
     env "$@" timeout 10 "$CLOCK" >"$WORK/nodisplay.out" 2>"$WORK/nodisplay.err" || rc=$?
     expect_eq "exit code with $what" "$rc" 1
-    expect_eq "lines on standard error with $what" "$(wc -l <"$WORK/nodisplay.err")" 1
-    if [[ $(head -n 1 "$WORK/nodisplay.err") == clock:* ]]; then
-        ok "message: $(head -n 1 "$WORK/nodisplay.err")"
-    else
-        bad "the message does not start with \"clock:\": '$(cat "$WORK/nodisplay.err")'"
-    fi
+    expect_eq "standard error with $what" "$(cat "$WORK/nodisplay.err")" "$message"
 }
 
 case_no_display() {
-    expect_no_display_failure "DISPLAY unset" -u DISPLAY
+    expect_no_display_failure "DISPLAY unset" \
+        "clock: cannot open the X display: DISPLAY is not set" -u DISPLAY
     if [[ -e /tmp/.X999-lock || -e /tmp/.X11-unix/X999 ]]; then
         bad "display :999 is in use on this machine"
     else
-        expect_no_display_failure "DISPLAY=:999 and no server" DISPLAY=:999
+        expect_no_display_failure "DISPLAY=:999 and no server" \
+            'clock: cannot open the X display ":999" (is an X server running and DISPLAY set?)' \
+            DISPLAY=:999
     fi
 }
 
