@@ -35,10 +35,10 @@ void DrawHand(TCanvas& Canvas, double Step, double Position, TColor Color, int W
 TFacePoint NumeralOrigin(int I, int CenterX, int CenterY) {
     const auto angle = static_cast<double>(static_cast<long double>(I) * FullTurn * OneTwelfth);
     const int shift = I <= 9 ? 4 : 8;
-    const int x = Offset(std::sin(static_cast<long double>(angle)), CenterX - NumeralInset) +
-                  CenterX - shift;
-    const int y = CenterY - 4 -
-                  Offset(std::cos(static_cast<long double>(angle)), CenterY - NumeralInset);
+    const int x =
+        Offset(std::sin(static_cast<long double>(angle)), CenterX - NumeralInset) + CenterX - shift;
+    const int y =
+        CenterY - 4 - Offset(std::cos(static_cast<long double>(angle)), CenterY - NumeralInset);
     return {x, y};
 }
 
@@ -61,6 +61,5 @@ void DrawClockFace(TCanvas& Canvas, const TControl& Window, int CenterX, int Cen
     }
     DrawHand(Canvas, HourStep, HourPosition(), clBlue, 3, CenterX / 3, CenterX, CenterY);
     DrawHand(Canvas, MinuteStep, MinutePosition(), clRed, 3, (2 * CenterX) / 3, CenterX, CenterY);
-    DrawHand(Canvas, MinuteStep, SecondPosition(), clGreen, 1, (4 * CenterX) / 5, CenterX,
-             CenterY);
+    DrawHand(Canvas, MinuteStep, SecondPosition(), clGreen, 1, (4 * CenterX) / 5, CenterX, CenterY);
 }

@@ -107,11 +107,11 @@ enum class ShowCommand { Hide, Normal, Minimized, Maximized, Restore };
 
 struct WindowStyle {
     std::string Caption;
-    Point Position;     // outer top-left corner while hidden
+    Point Position; // outer top-left corner while hidden
     Size ClientSize;
     WindowHandle Owner = 0;
     bool TopMost = false;
-    bool SystemMenu = true;  // title bar with system menu and close button
+    bool SystemMenu = true; // title bar with system menu and close button
     bool MinimizeBox = true;
     bool MaximizeBox = true;
     bool Sizeable = true;

@@ -255,7 +255,6 @@ private:
     int FLine = 1;
 };
 
-
 // The component classes a form may hold.
 TComponent* CreateComponent(const std::string& ClassName, TComponent& Owner) {
     if (ClassName == "TLabel") {
@@ -276,8 +275,8 @@ TFormObject TFormReader::Parse(std::string_view Text) {
     return root;
 }
 
-void TFormReader::ReadProperties(TComponent& Component, TComponent& Root,
-                                 const TFormObject& Object, const TPublishedTable& Table) {
+void TFormReader::ReadProperties(TComponent& Component, TComponent& Root, const TFormObject& Object,
+                                 const TPublishedTable& Table) {
     for (const auto& [name, value] : Object.Properties) {
         TPropertyValue bound = value;
         bound.FMethods = &Table;

@@ -131,8 +131,8 @@ public:
     static void Read(TComponent& Root, const TFormObject& Object, const TPublishedTable& Table);
 
 private:
-    static void ReadProperties(TComponent& Component, TComponent& Root,
-                               const TFormObject& Object, const TPublishedTable& Table);
+    static void ReadProperties(TComponent& Component, TComponent& Root, const TFormObject& Object,
+                               const TPublishedTable& Table);
     static void ReadChild(TComponent& Root, const TFormObject& Object,
                           const TPublishedTable& Table);
 };

@@ -146,9 +146,7 @@ void TForm::SetClientHeight(int Value) {
     platform::Current().SetClientSize(FHandle, {ClientWidth(), Value});
 }
 
-bool TForm::Showing() const {
-    return FHandle != 0 && platform::Current().IsWindowVisible(FHandle);
-}
+bool TForm::Showing() const { return FHandle != 0 && platform::Current().IsWindowVisible(FHandle); }
 
 void TForm::Show() {
     ShowAs(WindowState == wsMaximized ? platform::ShowCommand::Maximized

@@ -9,11 +9,21 @@
 
 std::optional<TColor> IdentToColor(std::string_view Ident) {
     static constexpr std::array<std::pair<std::string_view, TColor>, 16> names{{
-        {"clBlack", clBlack}, {"clMaroon", clMaroon}, {"clGreen", clGreen},
-        {"clOlive", clOlive}, {"clNavy", clNavy},     {"clPurple", clPurple},
-        {"clTeal", clTeal},   {"clGray", clGray},     {"clSilver", clSilver},
-        {"clRed", clRed},     {"clLime", clLime},     {"clYellow", clYellow},
-        {"clBlue", clBlue},   {"clFuchsia", clFuchsia}, {"clAqua", clAqua},
+        {"clBlack", clBlack},
+        {"clMaroon", clMaroon},
+        {"clGreen", clGreen},
+        {"clOlive", clOlive},
+        {"clNavy", clNavy},
+        {"clPurple", clPurple},
+        {"clTeal", clTeal},
+        {"clGray", clGray},
+        {"clSilver", clSilver},
+        {"clRed", clRed},
+        {"clLime", clLime},
+        {"clYellow", clYellow},
+        {"clBlue", clBlue},
+        {"clFuchsia", clFuchsia},
+        {"clAqua", clAqua},
         {"clWhite", clWhite},
     }};
     for (const auto& [name, color] : names) {
@@ -32,9 +42,7 @@ platform::BrushSpec TBrush::Spec() const {
     return {Color, Style == bsSolid ? platform::BrushStyle::Solid : platform::BrushStyle::Clear};
 }
 
-int TFont::Size() const {
-    return Height < 0 ? -MulDiv(Height, 72, PixelsPerInch) : Height;
-}
+int TFont::Size() const { return Height < 0 ? -MulDiv(Height, 72, PixelsPerInch) : Height; }
 
 void TFont::SetSize(int Points) { Height = -MulDiv(Points, PixelsPerInch, 72); }
 

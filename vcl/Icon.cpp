@@ -26,9 +26,7 @@ struct ArtPalette {
     int Colors = 0;
 };
 
-[[noreturn]] void Fail(const std::string& what) {
-    throw EReadError("Icon art: " + what);
-}
+[[noreturn]] void Fail(const std::string& what) { throw EReadError("Icon art: " + what); }
 
 [[noreturn]] void Fail(const ArtLine& line, const std::string& what) {
     Fail("line " + std::to_string(line.Number) + ": " + what);
@@ -54,9 +52,7 @@ std::vector<ArtLine> ArtLines(std::string_view text) {
     return lines;
 }
 
-bool IsArtCharacter(char c) {
-    return c > ' ' && c < '\x7F';
-}
+bool IsArtCharacter(char c) { return c > ' ' && c < '\x7F'; }
 
 std::optional<std::uint32_t> ParseRgb(std::string_view hex) {
     std::uint32_t rgb = 0;
@@ -68,9 +64,7 @@ std::optional<std::uint32_t> ParseRgb(std::string_view hex) {
     return rgb;
 }
 
-std::string Quoted(char c) {
-    return std::string("'") + c + "'";
-}
+std::string Quoted(char c) { return std::string("'") + c + "'"; }
 
 void AddPaletteEntry(ArtPalette& palette, const ArtLine& line) {
     const char c = line.Text.front();

@@ -8,8 +8,8 @@ namespace {
 
 struct TDecimal {
     std::uint64_t Significand = 0;
-    int Exponent = 0;        // value = Significand x 10^Exponent
-    int DroppedDigits = 0;   // digits beyond what the significand holds
+    int Exponent = 0;      // value = Significand x 10^Exponent
+    int DroppedDigits = 0; // digits beyond what the significand holds
     bool Negative = false;
 };
 

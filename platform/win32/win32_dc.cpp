@@ -91,25 +91,17 @@ void Win32DeviceContext::Select(Cache<Spec>& cache, const Spec& spec, Make make)
     ::SelectObject(m_dc, found->second);
 }
 
-void Win32DeviceContext::SelectPen(const PenSpec& pen) {
-    Select(m_pens, pen, MakePen);
-}
+void Win32DeviceContext::SelectPen(const PenSpec& pen) { Select(m_pens, pen, MakePen); }
 
 void Win32DeviceContext::SelectBrush(const BrushSpec& brush) {
     Select(m_brushes, brush, MakeBrush);
 }
 
-void Win32DeviceContext::SelectFont(const FontSpec& font) {
-    Select(m_fonts, font, MakeFont);
-}
+void Win32DeviceContext::SelectFont(const FontSpec& font) { Select(m_fonts, font, MakeFont); }
 
-void Win32DeviceContext::SetTextColor(ColorRef color) {
-    ::SetTextColor(m_dc, color);
-}
+void Win32DeviceContext::SetTextColor(ColorRef color) { ::SetTextColor(m_dc, color); }
 
-void Win32DeviceContext::SetBkColor(ColorRef color) {
-    ::SetBkColor(m_dc, color);
-}
+void Win32DeviceContext::SetBkColor(ColorRef color) { ::SetBkColor(m_dc, color); }
 
 void Win32DeviceContext::SetBkMode(BackgroundMode mode) {
     ::SetBkMode(m_dc, mode == BackgroundMode::Opaque ? OPAQUE : TRANSPARENT);
@@ -123,13 +115,9 @@ void Win32DeviceContext::TextOut(int x, int y, std::string_view text) {
     ::ExtTextOutA(m_dc, x, y, 0, nullptr, text.data(), static_cast<UINT>(text.size()), nullptr);
 }
 
-void Win32DeviceContext::MoveTo(int x, int y) {
-    ::MoveToEx(m_dc, x, y, nullptr);
-}
+void Win32DeviceContext::MoveTo(int x, int y) { ::MoveToEx(m_dc, x, y, nullptr); }
 
-void Win32DeviceContext::LineTo(int x, int y) {
-    ::LineTo(m_dc, x, y);
-}
+void Win32DeviceContext::LineTo(int x, int y) { ::LineTo(m_dc, x, y); }
 
 void Win32DeviceContext::FillRect(const Rect& rect) {
     const RECT area{rect.Left, rect.Top, rect.Right, rect.Bottom};

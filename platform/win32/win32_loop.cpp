@@ -65,9 +65,7 @@ bool Win32Platform::PeekMessage(Message& message) {
     return true;
 }
 
-void Win32Platform::WaitMessage() {
-    ::WaitMessage();
-}
+void Win32Platform::WaitMessage() { ::WaitMessage(); }
 
 void Win32Platform::DispatchMessage(const Message& message) {
     const MSG msg = Unpack(message);
@@ -78,8 +76,6 @@ void Win32Platform::DispatchMessage(const Message& message) {
     ::DispatchMessageA(&msg);
 }
 
-void Win32Platform::PostQuitMessage(int exitCode) {
-    ::PostQuitMessage(exitCode);
-}
+void Win32Platform::PostQuitMessage(int exitCode) { ::PostQuitMessage(exitCode); }
 
 } // namespace platform

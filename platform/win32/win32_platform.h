@@ -171,12 +171,8 @@ inline constexpr UINT WM_CLOCK_RESIZED = WM_APP + 1;
 // Posted to the application window to hand the activation on.
 inline constexpr UINT WM_CLOCK_ACTIVATE_POPUP = WM_APP + 2;
 
-inline HWND ToHwnd(WindowHandle window) {
-    return reinterpret_cast<HWND>(window);
-}
-inline WindowHandle ToHandle(HWND window) {
-    return reinterpret_cast<WindowHandle>(window);
-}
+inline HWND ToHwnd(WindowHandle window) { return reinterpret_cast<HWND>(window); }
+inline WindowHandle ToHandle(HWND window) { return reinterpret_cast<WindowHandle>(window); }
 
 // An icon with the image's ARGB pixels; null when it cannot be made.
 HICON CreateIconFromImage(const IconImage& image);

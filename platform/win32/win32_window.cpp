@@ -299,9 +299,7 @@ WindowHandle Win32Platform::CreateMessageWindow(WindowHandler& handler) {
                            nullptr, &handler));
 }
 
-void Win32Platform::DestroyWindow(WindowHandle window) {
-    ::DestroyWindow(ToHwnd(window));
-}
+void Win32Platform::DestroyWindow(WindowHandle window) { ::DestroyWindow(ToHwnd(window)); }
 
 void Win32Platform::ShowWindow(WindowHandle window, ShowCommand command) {
     HWND hwnd = ToHwnd(window);

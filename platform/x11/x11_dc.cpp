@@ -141,14 +141,11 @@ void X11DeviceContext::LineTo(int x, int y) {
 
 void X11DeviceContext::FillRect(const Rect& rect) {
     if (brush_.Style != BrushStyle::Clear) {
-        FillArea(brush_.Color, rect.Left, rect.Top, rect.Right - rect.Left,
-                 rect.Bottom - rect.Top);
+        FillArea(brush_.Color, rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top);
     }
 }
 
-Size X11DeviceContext::TextExtent(std::string_view text) {
-    return fonts_.TextExtent(Font(), text);
-}
+Size X11DeviceContext::TextExtent(std::string_view text) { return fonts_.TextExtent(Font(), text); }
 
 void X11DeviceContext::UseFill(ColorRef color) {
     XSetForeground(display_, gc_, colors_.Get(color).pixel);

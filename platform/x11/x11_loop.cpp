@@ -156,8 +156,7 @@ void X11Platform::Translate(const XEvent& event, Message& message) {
 
 // Exposures gather into the window's damage until the last of a series;
 // then one Paint repaints all of it.
-void X11Platform::TranslateExpose(const XExposeEvent& event, X11Window& window,
-                                  Message& message) {
+void X11Platform::TranslateExpose(const XExposeEvent& event, X11Window& window, Message& message) {
     XRectangle area{static_cast<short>(event.x), static_cast<short>(event.y),
                     static_cast<unsigned short>(event.width),
                     static_cast<unsigned short>(event.height)};

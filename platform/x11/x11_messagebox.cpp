@@ -119,9 +119,9 @@ void X11MessageBox::Layout(X11Fonts& fonts, int maxTextWidth, std::string_view t
     text_ = {kPadding + (errorIcon_ ? kIconSize + kIconGap : 0),
              kPadding + (contentHeight - textHeight) / 2};
     bandTop_ = kPadding + contentHeight + kPadding;
-    client_ = {std::max({text_.X + textWidth + kPadding, kMinimumWidth,
-                         kButtonWidth + 2 * kPadding}),
-               bandTop_ + kButtonHeight + 2 * kBandPadding};
+    client_ = {
+        std::max({text_.X + textWidth + kPadding, kMinimumWidth, kButtonWidth + 2 * kPadding}),
+        bandTop_ + kButtonHeight + 2 * kBandPadding};
     int buttonLeft = (client_.Width - kButtonWidth) / 2;
     int buttonTop = bandTop_ + kBandPadding;
     button_ = {buttonLeft, buttonTop, buttonLeft + kButtonWidth, buttonTop + kButtonHeight};
@@ -140,8 +140,8 @@ void X11MessageBox::Input(const Message& message) {
         }
         break;
     case ButtonPress:
-        pressed_ = message.Data[3] == Button1 && OnButton(static_cast<int>(message.Data[1]),
-                                                           static_cast<int>(message.Data[2]));
+        pressed_ = message.Data[3] == Button1 &&
+                   OnButton(static_cast<int>(message.Data[1]), static_cast<int>(message.Data[2]));
         break;
     case ButtonRelease:
         if (pressed_ && message.Data[3] == Button1 &&
@@ -207,8 +207,8 @@ bool X11MessageBox::OnButton(int x, int y) const {
 
 // Modal as MessageBox is: the box's own loop dispatches timers and
 // repaints meanwhile, and every other window of the program is disabled.
-int X11Platform::MessageBox(WindowHandle owner, const std::string& text,
-                            const std::string& caption, unsigned flags) {
+int X11Platform::MessageBox(WindowHandle owner, const std::string& text, const std::string& caption,
+                            unsigned flags) {
     int maxTextWidth = std::min(kLargestTextWidth, GetScreenSize().Width / 2);
     X11MessageBox box(text, (flags & kIconMask) == MB_ICONERROR, fonts_, maxTextWidth);
     WindowHandle parent = VisibleOwnedWindow(owner);

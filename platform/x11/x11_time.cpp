@@ -25,8 +25,12 @@ LocalTime X11Clock::Now() {
     clock_gettime(CLOCK_REALTIME, &now);
     std::tm fields{};
     localtime_r(&now.tv_sec, &fields);
-    return LocalTime{fields.tm_year + 1900, fields.tm_mon + 1,     fields.tm_mday,
-                     fields.tm_hour,        fields.tm_min,         fields.tm_sec,
+    return LocalTime{fields.tm_year + 1900,
+                     fields.tm_mon + 1,
+                     fields.tm_mday,
+                     fields.tm_hour,
+                     fields.tm_min,
+                     fields.tm_sec,
                      static_cast<int>(now.tv_nsec / 1'000'000)};
 }
 

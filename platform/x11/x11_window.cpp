@@ -281,10 +281,10 @@ X11DeviceContext* X11Platform::DeviceContextOf(X11Window& window) {
     attributes.border_pixel = 0;
     attributes.bit_gravity = NorthWestGravity;
     attributes.event_mask = eventMask;
-    return XCreateWindow(display_, root_, position.X, position.Y,
-                         static_cast<unsigned>(size.Width), static_cast<unsigned>(size.Height), 0,
-                         CopyFromParent, InputOutput, CopyFromParent,
-                         CWBackPixel | CWBorderPixel | CWBitGravity | CWEventMask, &attributes);
+    return XCreateWindow(display_, root_, position.X, position.Y, static_cast<unsigned>(size.Width),
+                         static_cast<unsigned>(size.Height), 0, CopyFromParent, InputOutput,
+                         CopyFromParent, CWBackPixel | CWBorderPixel | CWBitGravity | CWEventMask,
+                         &attributes);
 }
 
 void X11Platform::SetCommonProperties(::Window xid, Atom type, const std::string& caption) {
@@ -507,7 +507,8 @@ void X11Platform::RequestFrameExtents(X11Window& window) {
     PropertyWanted wanted{window.Xid, atoms_.NetFrameExtents};
     std::int64_t deadline = MonotonicNow() + kFrameExtentsWait;
     XEvent event;
-    while (!XCheckIfEvent(display_, &event, IsPropertyChange, reinterpret_cast<XPointer>(&wanted))) {
+    while (
+        !XCheckIfEvent(display_, &event, IsPropertyChange, reinterpret_cast<XPointer>(&wanted))) {
         std::int64_t remaining = deadline - MonotonicNow();
         if (remaining <= 0) {
             break;

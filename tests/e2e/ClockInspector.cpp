@@ -75,13 +75,9 @@ long Number(const char* text) {
     return value;
 }
 
-Window WindowArg(const char* text) {
-    return static_cast<Window>(Number(text));
-}
+Window WindowArg(const char* text) { return static_cast<Window>(Number(text)); }
 
-Atom Intern(const char* name) {
-    return XInternAtom(display, name, False);
-}
+Atom Intern(const char* name) { return XInternAtom(display, name, False); }
 
 std::string AtomName(Atom atom) {
     char* name = XGetAtomName(display, atom);

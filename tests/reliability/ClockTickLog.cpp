@@ -27,8 +27,8 @@ long long MonotonicMilliseconds() {
 // Reads the time as the face has just read it: through the backend.
 void LogTick() {
     const TDecodedTime time = DecodeTime(Now());
-    std::printf("tick %lld %02d:%02d:%02d.%03d\n", MonotonicMilliseconds(), time.Hour,
-                time.Minute, time.Second, time.Millisecond);
+    std::printf("tick %lld %02d:%02d:%02d.%03d\n", MonotonicMilliseconds(), time.Hour, time.Minute,
+                time.Second, time.Millisecond);
     std::fflush(stdout);
 }
 

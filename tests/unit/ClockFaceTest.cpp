@@ -92,30 +92,29 @@ TEST_P(HandTable, EndPointsAtDefaultSize) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ReferenceTimes, HandTable,
-    ::testing::Values(HandRow{"00:00:00", {69, 45}, {69, 22}, {69, 13}},
-                      HandRow{"00:00:15", {69, 46}, {70, 23}, {123, 68}},
-                      HandRow{"00:00:45", {69, 46}, {72, 23}, {15, 68}},
-                      HandRow{"00:15:00", {72, 46}, {114, 68}, {69, 13}},
-                      HandRow{"00:30:00", {74, 46}, {69, 113}, {69, 13}},
-                      HandRow{"00:45:00", {77, 47}, {24, 68}, {69, 13}},
-                      HandRow{"01:00:00", {80, 49}, {69, 22}, {69, 13}},
-                      HandRow{"03:00:00", {91, 68}, {69, 22}, {69, 13}},
-                      HandRow{"06:00:00", {69, 90}, {69, 22}, {69, 13}},
-                      HandRow{"06:00:11", {69, 90}, {69, 23}, {119, 46}},
-                      HandRow{"09:00:00", {47, 68}, {69, 22}, {69, 13}},
-                      HandRow{"10:10:30", {51, 55}, {109, 48}, {69, 122}},
-                      HandRow{"12:00:00", {69, 46}, {69, 22}, {69, 13}},
-                      HandRow{"13:00:00", {80, 49}, {69, 22}, {69, 13}},
-                      HandRow{"15:00:00", {91, 68}, {69, 22}, {69, 13}},
-                      HandRow{"18:30:45", {64, 90}, {66, 113}, {15, 68}},
-                      HandRow{"23:59:59", {69, 46}, {69, 23}, {64, 14}}),
-    [](const ::testing::TestParamInfo<HandRow>& row) {
-        std::string name = "At" + std::string(row.param.Time);
-        std::erase(name, ':');
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(ReferenceTimes, HandTable,
+                         ::testing::Values(HandRow{"00:00:00", {69, 45}, {69, 22}, {69, 13}},
+                                           HandRow{"00:00:15", {69, 46}, {70, 23}, {123, 68}},
+                                           HandRow{"00:00:45", {69, 46}, {72, 23}, {15, 68}},
+                                           HandRow{"00:15:00", {72, 46}, {114, 68}, {69, 13}},
+                                           HandRow{"00:30:00", {74, 46}, {69, 113}, {69, 13}},
+                                           HandRow{"00:45:00", {77, 47}, {24, 68}, {69, 13}},
+                                           HandRow{"01:00:00", {80, 49}, {69, 22}, {69, 13}},
+                                           HandRow{"03:00:00", {91, 68}, {69, 22}, {69, 13}},
+                                           HandRow{"06:00:00", {69, 90}, {69, 22}, {69, 13}},
+                                           HandRow{"06:00:11", {69, 90}, {69, 23}, {119, 46}},
+                                           HandRow{"09:00:00", {47, 68}, {69, 22}, {69, 13}},
+                                           HandRow{"10:10:30", {51, 55}, {109, 48}, {69, 122}},
+                                           HandRow{"12:00:00", {69, 46}, {69, 22}, {69, 13}},
+                                           HandRow{"13:00:00", {80, 49}, {69, 22}, {69, 13}},
+                                           HandRow{"15:00:00", {91, 68}, {69, 22}, {69, 13}},
+                                           HandRow{"18:30:45", {64, 90}, {66, 113}, {15, 68}},
+                                           HandRow{"23:59:59", {69, 46}, {69, 23}, {64, 14}}),
+                         [](const ::testing::TestParamInfo<HandRow>& row) {
+                             std::string name = "At" + std::string(row.param.Time);
+                             std::erase(name, ':');
+                             return name;
+                         });
 
 TEST_F(ClockFaceTest, WideClientArea) {
     Tick(200, 100, "00:00:00");
@@ -169,7 +168,7 @@ TEST_F(ClockFaceTest, OneTickReadBackWhole) {
     for (const DrawCall& call : Null.Calls) {
         ops.push_back(call.Op);
     }
-    std::vector<std::string> expected{"SelectPen", "SelectBrush", "SetBkColor", "SetBkMode",
+    std::vector<std::string> expected{"SelectPen", "SelectBrush", "SetBkColor",  "SetBkMode",
                                       "Ellipse",   "SelectFont",  "SetTextColor"};
     for (int i = 0; i < 12; ++i) {
         expected.insert(expected.end(), {"TextOut", "MoveTo"});

@@ -9,9 +9,7 @@ namespace {
 
 class ClockReadingsTest : public NullTest {
 protected:
-    void ScriptFields(int h, int n, int s) {
-        Null.Times.push_back({2026, 12, 18, h, n, s, 0});
-    }
+    void ScriptFields(int h, int n, int s) { Null.Times.push_back({2026, 12, 18, h, n, s, 0}); }
 
     // The hour readings of all 86,400 triples that miss the nearest double;
     // each triple and its expected reading also go to the observer.
@@ -120,7 +118,9 @@ TEST_F(ClockReadingsTest, BoundariesBetweenSamples) {
     const std::vector<Row> rows{
         {{"13:59:59.999", "14:00:00", "14:00:00"}, HourPosition, 13.0},
         {{"23:59:59.999", "00:00:00", "00:00:01"}, HourPosition, Nearest(23 * 3600 + 1, 3600)},
-        {{"10:41:59.999", "10:41:59.999", "10:42:00"}, HourPosition, Nearest(10 * 3600 + 41 * 60, 3600)},
+        {{"10:41:59.999", "10:41:59.999", "10:42:00"},
+         HourPosition,
+         Nearest(10 * 3600 + 41 * 60, 3600)},
         {{"09:59:59.999", "10:00:00"}, MinutePosition, 59.0},
         {{"10:14:59.500", "10:15:00"}, MinutePosition, 14.0},
     };

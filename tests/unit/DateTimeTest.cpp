@@ -32,8 +32,8 @@ TEST(DateTime, EpochAndLastDay) {
 // decode that truncated the day fraction would lose a millisecond on about
 // half of them.
 TEST(DateTime, EveryDayDecodesToItsFields) {
-    const std::int64_t edges[] = {0, 1, 999, 1000, 59'999, 3'599'999, 43'199'999, 43'200'000,
-                                  86'399'000, 86'399'999};
+    const std::int64_t edges[] = {0,         1,          999,        1000,       59'999,
+                                  3'599'999, 43'199'999, 43'200'000, 86'399'000, 86'399'999};
     TDecodedDate previous = DecodeDate(0.0);
     ASSERT_EQ(previous, (TDecodedDate{1899, 12, 30}));
     int failures = 0;
@@ -41,9 +41,10 @@ TEST(DateTime, EveryDayDecodesToItsFields) {
         const auto d = static_cast<TDateTime>(day);
         const TDecodedDate date = DecodeDate(d);
         if (day > 0) {
-            const bool next = (date.Day == previous.Day + 1 && date.Month == previous.Month) ||
-                              (date.Day == 1 && (date.Month == previous.Month + 1 ||
-                                                 (date.Month == 1 && date.Year == previous.Year + 1)));
+            const bool next =
+                (date.Day == previous.Day + 1 && date.Month == previous.Month) ||
+                (date.Day == 1 && (date.Month == previous.Month + 1 ||
+                                   (date.Month == 1 && date.Year == previous.Year + 1)));
             failures += next && EncodeDate(date.Year, date.Month, date.Day) == d ? 0 : 1;
         }
         previous = date;

@@ -100,8 +100,10 @@ TEST_F(FormReaderTest, ErrorsNameTheComponentAndProperty) {
              Row{"object F: TOther\nend", "Invalid form resource: TOther is not TTestForm"},
              Row{"object F: TTestForm\n Caption = 'open\nend",
                  "Invalid form resource, line 2: unterminated string"},
-             Row{"object F: TTestForm\n Left = 1\n", "Invalid form resource, line 3: identifier expected"},
-             Row{"object F: TTestForm\nend\nend", "Invalid form resource, line 3: text after the last end"},
+             Row{"object F: TTestForm\n Left = 1\n",
+                 "Invalid form resource, line 3: identifier expected"},
+             Row{"object F: TTestForm\nend\nend",
+                 "Invalid form resource, line 3: text after the last end"},
          }) {
         EXPECT_EQ(ReadError(row.Text), row.Message) << row.Text;
     }

@@ -33,25 +33,13 @@ std::uint32_t PixelAt(const platform::IconImage& image, int x, int y) {
                         static_cast<std::size_t>(x)];
 }
 
-int Red(std::uint32_t argb) {
-    return static_cast<int>((argb >> 16) & 0xFF);
-}
-int Green(std::uint32_t argb) {
-    return static_cast<int>((argb >> 8) & 0xFF);
-}
-int Blue(std::uint32_t argb) {
-    return static_cast<int>(argb & 0xFF);
-}
-bool IsOpaque(std::uint32_t argb) {
-    return (argb >> 24) == 0xFF;
-}
+int Red(std::uint32_t argb) { return static_cast<int>((argb >> 16) & 0xFF); }
+int Green(std::uint32_t argb) { return static_cast<int>((argb >> 8) & 0xFF); }
+int Blue(std::uint32_t argb) { return static_cast<int>(argb & 0xFF); }
+bool IsOpaque(std::uint32_t argb) { return (argb >> 24) == 0xFF; }
 
-bool IsYellow(std::uint32_t c) {
-    return Red(c) >= 0xC0 && Green(c) >= 0xA0 && Blue(c) < 0x80;
-}
-bool IsBlue(std::uint32_t c) {
-    return Blue(c) >= 0x80 && Red(c) < 0x60 && Green(c) < 0x80;
-}
+bool IsYellow(std::uint32_t c) { return Red(c) >= 0xC0 && Green(c) >= 0xA0 && Blue(c) < 0x80; }
+bool IsBlue(std::uint32_t c) { return Blue(c) >= 0x80 && Red(c) < 0x60 && Green(c) < 0x80; }
 
 bool IsLightBlue(std::uint32_t c) {
     return Blue(c) >= 0xE0 && Green(c) >= 0xA0 && Red(c) >= 0x60 && Red(c) < Blue(c);

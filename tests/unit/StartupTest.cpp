@@ -80,12 +80,11 @@ TEST(FullStop, AppendsAfterAnythingAboveTheFullStop) {
         const char* Message;
         const char* Shown;
     };
-    for (const Row& row : {Row{"Not enough timers available", "Not enough timers available."},
-                           Row{"Done.", "Done."}, Row{"", ""}, Row{"Trailing ", "Trailing "},
-                           Row{"Wow!", "Wow!"}, Row{"(see above)", "(see above)"},
-                           Row{"Version 2", "Version 2."}, Row{"a/b", "a/b."},
-                           Row{"list,", "list,"}, Row{"range-", "range-"},
-                           Row{"caf\xC3\xA9", "caf\xC3\xA9."}}) {
+    for (const Row& row :
+         {Row{"Not enough timers available", "Not enough timers available."}, Row{"Done.", "Done."},
+          Row{"", ""}, Row{"Trailing ", "Trailing "}, Row{"Wow!", "Wow!"},
+          Row{"(see above)", "(see above)"}, Row{"Version 2", "Version 2."}, Row{"a/b", "a/b."},
+          Row{"list,", "list,"}, Row{"range-", "range-"}, Row{"caf\xC3\xA9", "caf\xC3\xA9."}}) {
         EXPECT_EQ(WithFullStop(row.Message), row.Shown) << row.Message;
     }
 }

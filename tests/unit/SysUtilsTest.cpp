@@ -14,8 +14,7 @@ TEST(StrToFloat, ParsesDecimalText) {
     };
     for (const Row& row : {Row{"0", 0.0L}, Row{"7", 7.0L}, Row{"59", 59.0L}, Row{"-3", -3.0L},
                            Row{"+12", 12.0L}, Row{"2.5", 2.5L}, Row{".5", 0.5L},
-                           Row{"1e3", 1000.0L}, Row{" 42 ", 42.0L},
-                           Row{"0.1", 1.0L / 10.0L}}) {
+                           Row{"1e3", 1000.0L}, Row{" 42 ", 42.0L}, Row{"0.1", 1.0L / 10.0L}}) {
         EXPECT_EQ(StrToFloat(row.Text), row.Value) << row.Text;
     }
 }
@@ -27,7 +26,8 @@ TEST(StrToFloat, RejectsWhatIsNotANumber) {
             StrToFloat(text);
             ADD_FAILURE() << "accepted '" << text << "'";
         } catch (const EConvertError& e) {
-            EXPECT_EQ(e.Message(), "'" + std::string(text) + "' is not a valid floating point value");
+            EXPECT_EQ(e.Message(),
+                      "'" + std::string(text) + "' is not a valid floating point value");
         }
     }
 }

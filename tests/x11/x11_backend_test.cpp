@@ -97,8 +97,7 @@ TEST_P(PixelsPerInchTest, ComesFromXftDpiRounded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Resources, PixelsPerInchTest,
-                         ::testing::Values(DpiCase{nullptr, 96},
-                                           DpiCase{"Xft.antialias:\t1\n", 96},
+                         ::testing::Values(DpiCase{nullptr, 96}, DpiCase{"Xft.antialias:\t1\n", 96},
                                            DpiCase{"Xft.dpi:\t120\n", 120},
                                            DpiCase{"Xft.hinting: 1\nXft.dpi: 143.6\n", 144}));
 

@@ -247,14 +247,13 @@ TEST_P(FontMetricsTest, CellHeight) {
     EXPECT_EQ(dc_->TextExtent("").Height, GetParam().CellHeight);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Substitutes, FontMetricsTest,
-    ::testing::Values(FontCase{{"MS Sans Serif", -11, true}, 13},
-                      FontCase{{"MS Sans Serif", -11, false}, 13},
-                      FontCase{{"ms sans serif", -11, false, true}, 13},
-                      FontCase{{"Microsoft Sans Serif", -11, true}, 13},
-                      // A positive height is the cell height.
-                      FontCase{{"MS Sans Serif", 26, false}, 26}));
+INSTANTIATE_TEST_SUITE_P(Substitutes, FontMetricsTest,
+                         ::testing::Values(FontCase{{"MS Sans Serif", -11, true}, 13},
+                                           FontCase{{"MS Sans Serif", -11, false}, 13},
+                                           FontCase{{"ms sans serif", -11, false, true}, 13},
+                                           FontCase{{"Microsoft Sans Serif", -11, true}, 13},
+                                           // A positive height is the cell height.
+                                           FontCase{{"MS Sans Serif", 26, false}, 26}));
 
 } // namespace
 } // namespace x11test

@@ -126,8 +126,8 @@ protected:
             event.xbutton.y = y;
             event.xbutton.button = Button1;
             event.xbutton.same_screen = True;
-            XSendEvent(probe_, window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask,
-                       &event);
+            XSendEvent(probe_, window, True,
+                       type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
         }
         XFlush(probe_);
     }
@@ -162,8 +162,8 @@ TEST_F(MessageBoxTest, IsAModalDialogOverTheClockThatKeepsTheClockTicking) {
                                 XGetWMNormalHints(probe_, box.Xid, &hints, &supplied);
                                 int x = 0, y = 0;
                                 Window child = 0;
-                                XTranslateCoordinates(probe_, box.Xid, DefaultRootWindow(probe_),
-                                                      0, 0, &x, &y, &child);
+                                XTranslateCoordinates(probe_, box.Xid, DefaultRootWindow(probe_), 0,
+                                                      0, &x, &y, &child);
                                 boxCentreX = x + box.Width / 2;
                                 boxCentreY = y + box.Height / 2;
                                 red = RedPixels(ReadBox(box));
@@ -181,8 +181,8 @@ TEST_F(MessageBoxTest, IsAModalDialogOverTheClockThatKeepsTheClockTicking) {
     EXPECT_TRUE(HasAtom(states, AtomNamed(probe_, "_NET_WM_STATE_MODAL")));
     EXPECT_TRUE(HasAtom(states, AtomNamed(probe_, "_NET_WM_STATE_ABOVE")))
         << "the box must stay above its always-on-top parent";
-    EXPECT_EQ(types, std::vector<long>{static_cast<long>(
-                         AtomNamed(probe_, "_NET_WM_WINDOW_TYPE_DIALOG"))});
+    EXPECT_EQ(types, std::vector<long>{
+                         static_cast<long>(AtomNamed(probe_, "_NET_WM_WINDOW_TYPE_DIALOG"))});
     EXPECT_TRUE(hints.flags & PMinSize);
     EXPECT_EQ(hints.min_width, hints.max_width);
     EXPECT_EQ(hints.min_height, hints.max_height);

@@ -81,8 +81,9 @@ TEST_F(WindowTest, WindowCarriesItsNamesClassAndGroup) {
                         AtomNamed(probe_, "WM_DELETE_WINDOW")));
     EXPECT_EQ(LongProperty(probe_, clock_, "_NET_WM_PID"), std::vector<long>{getpid()});
     EXPECT_FALSE(StringProperty(probe_, clock_, "WM_CLIENT_MACHINE").empty());
-    EXPECT_EQ(LongProperty(probe_, clock_, "_NET_WM_WINDOW_TYPE"),
-              std::vector<long>{static_cast<long>(AtomNamed(probe_, "_NET_WM_WINDOW_TYPE_NORMAL"))});
+    EXPECT_EQ(
+        LongProperty(probe_, clock_, "_NET_WM_WINDOW_TYPE"),
+        std::vector<long>{static_cast<long>(AtomNamed(probe_, "_NET_WM_WINDOW_TYPE_NORMAL"))});
 }
 
 TEST_F(WindowTest, CaptionChangesBothNames) {
@@ -165,18 +166,18 @@ TEST_P(MotifHintsTest, FunctionsAndDecorationsFollowTheStyle) {
     EXPECT_EQ(hints[2], c.Decorations);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Styles, MotifHintsTest,
-    ::testing::Values(
-        // The clock: move, minimise and close; no maximise, no resize.
-        MotifCase{true, false, false, kFuncMove | kFuncMinimize | kFuncClose,
-                  kDecorBorder | kDecorTitle | kDecorMenu | kDecorMinimize},
-        MotifCase{false, false, false, kFuncMove | kFuncClose,
-                  kDecorBorder | kDecorTitle | kDecorMenu},
-        MotifCase{true, true, true,
-                  kFuncResize | kFuncMove | kFuncMinimize | kFuncMaximize | kFuncClose,
-                  kDecorBorder | kDecorResize | kDecorTitle | kDecorMenu | kDecorMinimize |
-                      kDecorMaximize}));
+INSTANTIATE_TEST_SUITE_P(Styles, MotifHintsTest,
+                         ::testing::Values(
+                             // The clock: move, minimise and close; no maximise, no resize.
+                             MotifCase{true, false, false, kFuncMove | kFuncMinimize | kFuncClose,
+                                       kDecorBorder | kDecorTitle | kDecorMenu | kDecorMinimize},
+                             MotifCase{false, false, false, kFuncMove | kFuncClose,
+                                       kDecorBorder | kDecorTitle | kDecorMenu},
+                             MotifCase{true, true, true,
+                                       kFuncResize | kFuncMove | kFuncMinimize | kFuncMaximize |
+                                           kFuncClose,
+                                       kDecorBorder | kDecorResize | kDecorTitle | kDecorMenu |
+                                           kDecorMinimize | kDecorMaximize}));
 
 TEST_F(WindowTest, IconGoesOnTheApplicationAndEveryWindow) {
     platform::IconImage icon{2, 2, {0xFF0000FF, 0xFF00FF00, 0x00000000, 0x80FFFFFF}};
@@ -198,8 +199,8 @@ TEST_F(WindowTest, ShowAndHideMapAndWithdraw) {
     EXPECT_TRUE(P().IsWindowVisible(clock_));
     int x = 0, y = 0;
     Window child = 0;
-    XTranslateCoordinates(probe_, static_cast<Window>(clock_), DefaultRootWindow(probe_), 0, 0,
-                          &x, &y, &child);
+    XTranslateCoordinates(probe_, static_cast<Window>(clock_), DefaultRootWindow(probe_), 0, 0, &x,
+                          &y, &child);
     EXPECT_EQ(x, 200);
     EXPECT_EQ(y, 150);
     // Without a window manager there is no frame, and nothing to wait for.

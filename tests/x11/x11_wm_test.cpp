@@ -102,8 +102,8 @@ TEST_F(WindowManagerTest, FrameIsKnownBeforeTheFirstMapAndPlacedAtThePosition) {
     EXPECT_EQ(P().GetWindowSize(clock_), outer);
     int x = 0, y = 0;
     Window child = 0;
-    XTranslateCoordinates(probe_, static_cast<Window>(clock_), DefaultRootWindow(probe_), 0, 0,
-                          &x, &y, &child);
+    XTranslateCoordinates(probe_, static_cast<Window>(clock_), DefaultRootWindow(probe_), 0, 0, &x,
+                          &y, &child);
     EXPECT_EQ(x, 200 + extents[0]);
     EXPECT_EQ(y, 150 + extents[2]);
     EXPECT_EQ(P().GetClientSize(clock_), (Size{138, 136}));
@@ -119,8 +119,9 @@ TEST_F(WindowManagerTest, StaysOnTopOnceManaged) {
 // has neither a maximise box nor a sizeable frame.
 TEST_F(WindowManagerTest, MaximisedAtTheFirstShowDespiteTheFixedSize) {
     P().ShowWindow(clock_, ShowCommand::Maximized);
-    ASSERT_TRUE(PumpUntil([&] { return !handler_.Sizes.empty() && handler_.Sizes.back().Width > 500; }))
-        << "the window did not grow";
+    ASSERT_TRUE(PumpUntil([&] {
+        return !handler_.Sizes.empty() && handler_.Sizes.back().Width > 500;
+    })) << "the window did not grow";
     Size client = P().GetClientSize(clock_);
     EXPECT_GT(client.Width, 900);
     EXPECT_GT(client.Height, 600);
