@@ -113,6 +113,8 @@ struct MalformedArt {
     const char* Name;
     std::string Art;
     const char* Message;
+    // The case's name, not its bytes, in the test's report.
+    friend void PrintTo(const MalformedArt& art, std::ostream* out) { *out << art.Name; }
 };
 
 class IconArtMalformed : public testing::TestWithParam<MalformedArt> {};

@@ -235,6 +235,10 @@ TEST_F(DrawingTest, GetDCRestoresTheDefaults) {
 struct FontCase {
     platform::FontSpec Font;
     int CellHeight;
+    friend void PrintTo(const FontCase& c, std::ostream* out) {
+        *out << '"' << c.Font.Name << "\" Height " << c.Font.Height << (c.Font.Bold ? " bold" : "")
+             << (c.Font.Italic ? " italic" : "");
+    }
 };
 
 class FontMetricsTest : public DrawingTest, public ::testing::WithParamInterface<FontCase> {};
