@@ -6,7 +6,9 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace x11test {
 namespace {
@@ -53,6 +55,39 @@ protected:
         style.MaximizeBox = false;
         style.Sizeable = false;
         clock_ = P().CreateWindow(style, handler_);
+    }
+
+    // The server gives the next test's connection the same window ids. An
+    // openbox that lags would unmanage the old window after the new one is
+    // mapped, and erase the new one's _NET_WM_STATE on the way. So each test
+    // waits until openbox has caught up: openbox answers requests in order,
+    // and once it has answered one sent after the window was destroyed, it
+    // has let go of the window.
+    void TearDown() override {
+        backend_.reset();
+        if (probe_ != nullptr && skip_.empty()) {
+            WaitForWindowManager();
+        }
+        BackendTest::TearDown();
+    }
+
+    void WaitForWindowManager() {
+        const XWindow root = DefaultRootWindow(probe_);
+        const XWindow marker = XCreateSimpleWindow(probe_, root, 0, 0, 1, 1, 0, 0, 0);
+        XEvent request{};
+        request.xclient.type = ClientMessage;
+        request.xclient.window = marker;
+        request.xclient.message_type = AtomNamed(probe_, "_NET_REQUEST_FRAME_EXTENTS");
+        request.xclient.format = 32;
+        XSendEvent(probe_, root, False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &request);
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (LongProperty(probe_, marker, "_NET_FRAME_EXTENTS").empty() &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(5ms);
+        }
+        XDestroyWindow(probe_, marker);
+        XSync(probe_, False);
     }
 
     bool Managed() {
