@@ -44,22 +44,22 @@ struct Rect {
 enum class PenStyle { Solid, Dash, Dot, DashDot, DashDotDot, Clear, InsideFrame };
 enum class BrushStyle { Solid, Clear };
 
-struct PenSpec {
+struct PenDesc {
     ColorRef Color = 0;
     int Width = 1;
     PenStyle Style = PenStyle::Solid;
-    bool operator==(const PenSpec&) const = default;
+    bool operator==(const PenDesc&) const = default;
 };
 
-struct BrushSpec {
+struct BrushDesc {
     ColorRef Color = 0xFFFFFF;
     BrushStyle Style = BrushStyle::Solid;
-    bool operator==(const BrushSpec&) const = default;
+    bool operator==(const BrushDesc&) const = default;
 };
 
 // A logical font as GDI's LOGFONT describes it. A negative Height is the
 // character height in pixels (em size); a positive one the cell height.
-struct FontSpec {
+struct FontDesc {
     std::string Name;
     int Height = 0;
     bool Bold = false;
@@ -67,7 +67,7 @@ struct FontSpec {
     bool Underline = false;
     bool StrikeOut = false;
     int Charset = 1; // DEFAULT_CHARSET
-    bool operator==(const FontSpec&) const = default;
+    bool operator==(const FontDesc&) const = default;
 };
 
 enum class BackgroundMode { Transparent, Opaque };
@@ -79,9 +79,9 @@ class DeviceContext {
 public:
     virtual ~DeviceContext() = default;
 
-    virtual void SelectPen(const PenSpec& pen) = 0;
-    virtual void SelectBrush(const BrushSpec& brush) = 0;
-    virtual void SelectFont(const FontSpec& font) = 0;
+    virtual void SelectPen(const PenDesc& pen) = 0;
+    virtual void SelectBrush(const BrushDesc& brush) = 0;
+    virtual void SelectFont(const FontDesc& font) = 0;
     virtual void SetTextColor(ColorRef color) = 0;
     virtual void SetBkColor(ColorRef color) = 0;
     virtual void SetBkMode(BackgroundMode mode) = 0;

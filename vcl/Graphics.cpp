@@ -34,11 +34,11 @@ std::optional<TColor> IdentToColor(std::string_view Ident) {
     return std::nullopt;
 }
 
-platform::PenSpec TPen::Spec() const {
+platform::PenDesc TPen::Desc() const {
     return {Color, Width, static_cast<platform::PenStyle>(Style)};
 }
 
-platform::BrushSpec TBrush::Spec() const {
+platform::BrushDesc TBrush::Desc() const {
     return {Color, Style == bsSolid ? platform::BrushStyle::Solid : platform::BrushStyle::Clear};
 }
 
@@ -46,7 +46,7 @@ int TFont::Size() const { return Height < 0 ? -MulDiv(Height, 72, PixelsPerInch)
 
 void TFont::SetSize(int Points) { Height = -MulDiv(Points, PixelsPerInch, 72); }
 
-platform::FontSpec TFont::Spec() const {
+platform::FontDesc TFont::Desc() const {
     return {Name,
             Height,
             (Style & fsBold) != 0,
@@ -144,7 +144,7 @@ void TCanvas::RequiredState(unsigned State) {
 }
 
 void TCanvas::SelectPen() {
-    const platform::PenSpec pen = FPen.Spec();
+    const platform::PenDesc pen = FPen.Desc();
     if (FSelectedPen != pen) {
         FHandle->SelectPen(pen);
         FSelectedPen = pen;
@@ -152,7 +152,7 @@ void TCanvas::SelectPen() {
 }
 
 void TCanvas::SelectBrush() {
-    const platform::BrushSpec brush = FBrush.Spec();
+    const platform::BrushDesc brush = FBrush.Desc();
     if (FSelectedBrush == brush) {
         return;
     }
@@ -167,7 +167,7 @@ void TCanvas::SelectBrush() {
 }
 
 void TCanvas::SelectFont() {
-    const platform::FontSpec font = FFont.Spec();
+    const platform::FontDesc font = FFont.Desc();
     if (FSelectedFont != font) {
         FHandle->SelectFont(font);
         FSelectedFont = font;

@@ -48,13 +48,13 @@ struct TPen {
     TColor Color = clBlack;
     int Width = 1;
     TPenStyle Style = psSolid;
-    platform::PenSpec Spec() const;
+    platform::PenDesc Desc() const;
 };
 
 struct TBrush {
     TColor Color = clWhite;
     TBrushStyle Style = bsSolid;
-    platform::BrushSpec Spec() const;
+    platform::BrushDesc Desc() const;
 };
 
 struct TFont {
@@ -68,7 +68,7 @@ struct TFont {
 
     int Size() const;
     void SetSize(int Points);
-    platform::FontSpec Spec() const;
+    platform::FontDesc Desc() const;
     // "Height", "Name", "Style", "Color", "Charset", "Size".
     void ReadProperty(const std::string& Property, const TPropertyValue& Value);
 };
@@ -129,8 +129,8 @@ private:
     TBrush FBrush;
     TFont FFont;
     platform::DeviceContext* FHandle = nullptr;
-    std::optional<platform::PenSpec> FSelectedPen;
-    std::optional<platform::BrushSpec> FSelectedBrush;
-    std::optional<platform::FontSpec> FSelectedFont;
+    std::optional<platform::PenDesc> FSelectedPen;
+    std::optional<platform::BrushDesc> FSelectedBrush;
+    std::optional<platform::FontDesc> FSelectedFont;
     std::optional<TColor> FSelectedTextColor;
 };

@@ -14,15 +14,15 @@ public:
     NullDC(NullPlatform& owner, WindowHandle window, bool inPaint)
         : FOwner(owner), FWindow(window), FInPaint(inPaint) {}
 
-    void SelectPen(const PenSpec& pen) override {
+    void SelectPen(const PenDesc& pen) override {
         FPen = pen;
         Log("SelectPen", {static_cast<int>(pen.Color), pen.Width});
     }
-    void SelectBrush(const BrushSpec& brush) override {
+    void SelectBrush(const BrushDesc& brush) override {
         FBrush = brush;
         Log("SelectBrush", {static_cast<int>(brush.Color)});
     }
-    void SelectFont(const FontSpec& font) override {
+    void SelectFont(const FontDesc& font) override {
         FFont = font;
         Log("SelectFont", {font.Height}, font.Name);
     }
@@ -55,16 +55,16 @@ private:
     WindowHandle FWindow;
     bool FInPaint;
     // The defaults of a fresh GDI context.
-    PenSpec FPen{0x000000, 1, PenStyle::Solid};
-    BrushSpec FBrush{0xFFFFFF, BrushStyle::Solid};
-    FontSpec FFont{"System", 16, true, false, false, false, 1};
+    PenDesc FPen{0x000000, 1, PenStyle::Solid};
+    BrushDesc FBrush{0xFFFFFF, BrushStyle::Solid};
+    FontDesc FFont{"System", 16, true, false, false, false, 1};
     ColorRef FTextColor = 0x000000;
     ColorRef FBkColor = 0xFFFFFF;
     BackgroundMode FBkMode = BackgroundMode::Opaque;
 };
 
 NullPlatform::NullPlatform() {
-    Measure = [](const FontSpec& font, std::string_view text) {
+    Measure = [](const FontDesc& font, std::string_view text) {
         const int height = font.Height < 0 ? -font.Height : font.Height;
         return Size{static_cast<int>(text.size()) * ((height + 1) / 2), height + 2};
     };

@@ -20,9 +20,9 @@ struct DrawCall {
     std::string Text;
     WindowHandle Window = 0;
     bool InPaint = false;
-    PenSpec Pen;
-    BrushSpec Brush;
-    FontSpec Font;
+    PenDesc Pen;
+    BrushDesc Brush;
+    FontDesc Font;
     ColorRef TextColor = 0;
     ColorRef BkColor = 0;
     BackgroundMode BkMode = BackgroundMode::Opaque;
@@ -68,7 +68,7 @@ public:
     Rect FrameExtents{4, 23, 4, 4}; // left, top, right, bottom
     // Text metrics of the fonts: by default a cell of |Height| + 2 pixels,
     // (|Height| + 1) / 2 pixels a character.
-    std::function<Size(const FontSpec&, std::string_view)> Measure;
+    std::function<Size(const FontDesc&, std::string_view)> Measure;
     // Runs while a message box is open (the box's own loop).
     std::function<void()> WhileMessageBox;
     // Runs when the loop would block; by default the application quits.

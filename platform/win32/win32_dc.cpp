@@ -27,17 +27,17 @@ int ToGdiPenStyle(PenStyle style) {
     return PS_SOLID;
 }
 
-HGDIOBJ MakePen(const PenSpec& pen) {
+HGDIOBJ MakePen(const PenDesc& pen) {
     return ::CreatePen(ToGdiPenStyle(pen.Style), pen.Width, pen.Color);
 }
 
-HGDIOBJ MakeBrush(const BrushSpec& brush) {
+HGDIOBJ MakeBrush(const BrushDesc& brush) {
     const LOGBRUSH logical{static_cast<UINT>(brush.Style == BrushStyle::Solid ? BS_SOLID : BS_NULL),
                            brush.Color, 0};
     return ::CreateBrushIndirect(&logical);
 }
 
-HGDIOBJ MakeFont(const FontSpec& font) {
+HGDIOBJ MakeFont(const FontDesc& font) {
     LOGFONTA logical{};
     logical.lfHeight = font.Height;
     logical.lfWeight = font.Bold ? FW_BOLD : FW_NORMAL;
@@ -71,33 +71,33 @@ Win32DeviceContext::~Win32DeviceContext() {
     DeleteAll(m_fonts);
 }
 
-template <class Spec> void Win32DeviceContext::DeleteAll(const Cache<Spec>& cache) {
+template <class Desc> void Win32DeviceContext::DeleteAll(const Cache<Desc>& cache) {
     for (const auto& entry : cache) {
         ::DeleteObject(entry.second);
     }
 }
 
-template <class Spec, class Make>
-void Win32DeviceContext::Select(Cache<Spec>& cache, const Spec& spec, Make make) {
+template <class Desc, class Make>
+void Win32DeviceContext::Select(Cache<Desc>& cache, const Desc& desc, Make make) {
     auto found = std::find_if(cache.begin(), cache.end(),
-                              [&](const auto& entry) { return entry.first == spec; });
+                              [&](const auto& entry) { return entry.first == desc; });
     if (found == cache.end()) {
-        HGDIOBJ object = make(spec);
+        HGDIOBJ object = make(desc);
         if (object == nullptr) {
             return;
         }
-        found = cache.insert(cache.end(), {spec, object});
+        found = cache.insert(cache.end(), {desc, object});
     }
     ::SelectObject(m_dc, found->second);
 }
 
-void Win32DeviceContext::SelectPen(const PenSpec& pen) { Select(m_pens, pen, MakePen); }
+void Win32DeviceContext::SelectPen(const PenDesc& pen) { Select(m_pens, pen, MakePen); }
 
-void Win32DeviceContext::SelectBrush(const BrushSpec& brush) {
+void Win32DeviceContext::SelectBrush(const BrushDesc& brush) {
     Select(m_brushes, brush, MakeBrush);
 }
 
-void Win32DeviceContext::SelectFont(const FontSpec& font) { Select(m_fonts, font, MakeFont); }
+void Win32DeviceContext::SelectFont(const FontDesc& font) { Select(m_fonts, font, MakeFont); }
 
 void Win32DeviceContext::SetTextColor(ColorRef color) { ::SetTextColor(m_dc, color); }
 

@@ -37,7 +37,7 @@ namespace platform {
 class Win32Platform;
 
 // A device context of GDI: one from GetDC, or the one of a repaint. The pens,
-// brushes and fonts it selects are made once per spec and deleted with it.
+// brushes and fonts it selects are made once per description and deleted with it.
 class Win32DeviceContext final : public DeviceContext {
 public:
     Win32DeviceContext(HWND window, HDC dc);
@@ -48,9 +48,9 @@ public:
     HWND Window() const { return m_window; }
     HDC Handle() const { return m_dc; }
 
-    void SelectPen(const PenSpec& pen) override;
-    void SelectBrush(const BrushSpec& brush) override;
-    void SelectFont(const FontSpec& font) override;
+    void SelectPen(const PenDesc& pen) override;
+    void SelectBrush(const BrushDesc& brush) override;
+    void SelectFont(const FontDesc& font) override;
     void SetTextColor(ColorRef color) override;
     void SetBkColor(ColorRef color) override;
     void SetBkMode(BackgroundMode mode) override;
@@ -62,18 +62,18 @@ public:
     Size TextExtent(std::string_view text) override;
 
 private:
-    template <class Spec> using Cache = std::vector<std::pair<Spec, HGDIOBJ>>;
-    template <class Spec, class Make> void Select(Cache<Spec>& cache, const Spec& spec, Make make);
-    template <class Spec> static void DeleteAll(const Cache<Spec>& cache);
+    template <class Desc> using Cache = std::vector<std::pair<Desc, HGDIOBJ>>;
+    template <class Desc, class Make> void Select(Cache<Desc>& cache, const Desc& desc, Make make);
+    template <class Desc> static void DeleteAll(const Cache<Desc>& cache);
 
     HWND m_window;
     HDC m_dc;
     HGDIOBJ m_originalPen;
     HGDIOBJ m_originalBrush;
     HGDIOBJ m_originalFont;
-    Cache<PenSpec> m_pens;
-    Cache<BrushSpec> m_brushes;
-    Cache<FontSpec> m_fonts;
+    Cache<PenDesc> m_pens;
+    Cache<BrushDesc> m_brushes;
+    Cache<FontDesc> m_fonts;
 };
 
 // What the backend keeps of a window it made; GWLP_USERDATA points here.

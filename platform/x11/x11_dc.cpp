@@ -11,7 +11,7 @@ namespace {
 constexpr int kFullCircle = 360 * 64;
 
 // The dialog font stands in for GDI's system font.
-const FontSpec kSystemFont{"MS Sans Serif", -11};
+const FontDesc kSystemFont{"MS Sans Serif", -11};
 
 // The dash patterns of GDI's cosmetic pens, in pixels on and off.
 std::span<const char> DashesOf(PenStyle style) {
@@ -62,8 +62,8 @@ X11DeviceContext::~X11DeviceContext() {
 }
 
 void X11DeviceContext::Reset() {
-    pen_ = PenSpec{};
-    brush_ = BrushSpec{};
+    pen_ = PenDesc{};
+    brush_ = BrushDesc{};
     SelectFont(kSystemFont);
     textColor_ = 0;
     bkColor_ = 0xFFFFFF;
@@ -81,7 +81,7 @@ void X11DeviceContext::SetClip(Region region) {
     XSetRegion(display_, gc_, region);
 }
 
-void X11DeviceContext::SelectFont(const FontSpec& font) {
+void X11DeviceContext::SelectFont(const FontDesc& font) {
     if (fontResolved_ && font == font_) {
         return;
     }

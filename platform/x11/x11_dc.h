@@ -29,9 +29,9 @@ public:
     // Limits drawing to the region; null removes the limit.
     void SetClip(Region region);
 
-    void SelectPen(const PenSpec& pen) override { pen_ = pen; }
-    void SelectBrush(const BrushSpec& brush) override { brush_ = brush; }
-    void SelectFont(const FontSpec& font) override;
+    void SelectPen(const PenDesc& pen) override { pen_ = pen; }
+    void SelectBrush(const BrushDesc& brush) override { brush_ = brush; }
+    void SelectFont(const FontDesc& font) override;
     void SetTextColor(ColorRef color) override { textColor_ = color; }
     void SetBkColor(ColorRef color) override { bkColor_ = color; }
     void SetBkMode(BackgroundMode mode) override { bkMode_ = mode; }
@@ -60,9 +60,9 @@ private:
     X11Colors& colors_;
     X11Fonts& fonts_;
 
-    PenSpec pen_;
-    BrushSpec brush_;
-    FontSpec font_;
+    PenDesc pen_;
+    BrushDesc brush_;
+    FontDesc font_;
     XftFont* xftFont_ = nullptr;
     bool fontResolved_ = false;
     ColorRef textColor_ = 0;

@@ -37,21 +37,21 @@ int CellHeight(const XftFont* font) { return font->ascent + font->descent; }
 X11Fonts::X11Fonts(Display* display, int screen) : display_(display), screen_(screen) {}
 
 X11Fonts::~X11Fonts() {
-    for (auto& [spec, font] : fonts_) {
+    for (auto& [desc, font] : fonts_) {
         if (font != nullptr) {
             XftFontClose(display_, font);
         }
     }
 }
 
-XftFont* X11Fonts::Get(const FontSpec& spec) {
+XftFont* X11Fonts::Get(const FontDesc& desc) {
     auto it = std::find_if(fonts_.begin(), fonts_.end(),
-                           [&](const auto& entry) { return entry.first == spec; });
+                           [&](const auto& entry) { return entry.first == desc; });
     if (it != fonts_.end()) {
         return it->second;
     }
-    XftFont* font = OpenForHeight(spec);
-    fonts_.emplace_back(spec, font);
+    XftFont* font = OpenForHeight(desc);
+    fonts_.emplace_back(desc, font);
     return font;
 }
 
@@ -67,26 +67,26 @@ Size X11Fonts::TextExtent(XftFont* font, std::string_view text) {
 
 // A negative Height is the pixel size of the em; a positive one is the cell
 // height, which the font's own ascent and descent scale to an em.
-XftFont* X11Fonts::OpenForHeight(const FontSpec& spec) {
-    if (spec.Height <= 0) {
-        return Open(spec, spec.Height < 0 ? -spec.Height : kDefaultPixelSize);
+XftFont* X11Fonts::OpenForHeight(const FontDesc& desc) {
+    if (desc.Height <= 0) {
+        return Open(desc, desc.Height < 0 ? -desc.Height : kDefaultPixelSize);
     }
-    XftFont* font = Open(spec, spec.Height);
-    if (font == nullptr || CellHeight(font) == spec.Height || CellHeight(font) == 0) {
+    XftFont* font = Open(desc, desc.Height);
+    if (font == nullptr || CellHeight(font) == desc.Height || CellHeight(font) == 0) {
         return font;
     }
-    double pixelSize = double(spec.Height) * spec.Height / CellHeight(font);
+    double pixelSize = double(desc.Height) * desc.Height / CellHeight(font);
     XftFontClose(display_, font);
-    return Open(spec, pixelSize);
+    return Open(desc, pixelSize);
 }
 
-XftFont* X11Fonts::Open(const FontSpec& spec, double pixelSize) {
-    std::string family = Family(spec.Name);
+XftFont* X11Fonts::Open(const FontDesc& desc, double pixelSize) {
+    std::string family = Family(desc.Name);
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     FcPatternAddDouble(pattern, FC_PIXEL_SIZE, pixelSize);
-    FcPatternAddInteger(pattern, FC_WEIGHT, spec.Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, spec.Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddInteger(pattern, FC_WEIGHT, desc.Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, desc.Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcResult result = FcResultMatch;
     FcPattern* match = XftFontMatch(display_, screen_, pattern, &result);
     FcPatternDestroy(pattern);

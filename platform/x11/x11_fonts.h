@@ -19,17 +19,17 @@ public:
     X11Fonts& operator=(const X11Fonts&) = delete;
 
     // Null only when fontconfig finds no font at all.
-    XftFont* Get(const FontSpec& spec);
+    XftFont* Get(const FontDesc& desc);
     // The advance width and the cell height (ascent + descent).
     Size TextExtent(XftFont* font, std::string_view text);
 
 private:
-    XftFont* Open(const FontSpec& spec, double pixelSize);
-    XftFont* OpenForHeight(const FontSpec& spec);
+    XftFont* Open(const FontDesc& desc, double pixelSize);
+    XftFont* OpenForHeight(const FontDesc& desc);
 
     Display* display_;
     int screen_;
-    std::vector<std::pair<FontSpec, XftFont*>> fonts_;
+    std::vector<std::pair<FontDesc, XftFont*>> fonts_;
 };
 
 } // namespace platform::x11

@@ -13,7 +13,7 @@ namespace {
 
 using WidthOf = std::function<int(std::string_view)>;
 
-const FontSpec kDialogFont{"MS Sans Serif", -11};
+const FontDesc kDialogFont{"MS Sans Serif", -11};
 
 constexpr unsigned kIconMask = 0xF0;
 constexpr int kPadding = 12;

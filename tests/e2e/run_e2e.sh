@@ -1,19 +1,19 @@
 #!/usr/bin/env bash
 # End-to-end tests of the clock: the built program is started as a user
 # starts it, in a private Xvfb with openbox, and looked at from outside
-# through clock_inspector. One line per case, then "N passed, M failed".
+# through clock_observer. One line per case, then "N passed, M failed".
 #
-# Usage: run_e2e.sh <clock> <clock_inspector> <window/MainIcon.txt> <screenshot dir>
+# Usage: run_e2e.sh <clock> <clock_observer> <window/MainIcon.txt> <screenshot dir>
 # Needs: Xvfb (xvfb), openbox, xprop (x11-utils), libfaketime, xrdb (x11-xserver-utils) and,
 # for the PNG screenshots, convert (imagemagick).
 set -euo pipefail
 
 if (($# != 4)); then
-    echo "usage: $0 <clock> <clock_inspector> <MainIcon.txt> <screenshot dir>" >&2
+    echo "usage: $0 <clock> <clock_observer> <MainIcon.txt> <screenshot dir>" >&2
     exit 2
 fi
 CLOCK=$(realpath "$1")
-INSPECT=$(realpath "$2")
+OBSERVE=$(realpath "$2")
 ICON_ART=$(realpath "$3")
 SHOTS=$4
 HERE=$(dirname "$(realpath "$0")")
@@ -29,7 +29,7 @@ source "$HERE/../lib/driver.sh"
 # --- The program ---
 
 find_clock() {
-    if WIN=$("$INSPECT" find-window Clock 5000); then
+    if WIN=$("$OBSERVE" find-window Clock 5000); then
         MAPPED_MS=$(now_ms)
         return 0
     fi
@@ -41,7 +41,7 @@ find_clock() {
 
 expect_not_pixel() { # <picture> <x> <y> "<r> <g> <b>" <what>
     local actual
-    actual=$("$INSPECT" pixel "$1" "$2" "$3")
+    actual=$("$OBSERVE" pixel "$1" "$2" "$3")
     if [[ $actual != "$4" ]]; then ok "$5 at ($2, $3): $actual"; else bad "$5 at ($2, $3): $actual"; fi
 }
 
@@ -169,8 +169,8 @@ case_minimise_restore() {
     # A tick that falls between the restore and the picture draws the face
     # early; then the round is repeated.
     for _ in 1 2 3; do
-        "$INSPECT" iconify "$WIN"
-        "$INSPECT" wait-unmapped "$WIN" 2000 || {
+        "$OBSERVE" iconify "$WIN"
+        "$OBSERVE" wait-unmapped "$WIN" 2000 || {
             bad "the window did not go away when iconified"
             return 1
         }
@@ -178,8 +178,8 @@ case_minimise_restore() {
         expect_eq "WM_STATE when minimised" "$(prop WM_STATE)" Iconic
         expect_eq "client size when minimised" "$(prop CLIENT_SIZE)" "${CLIENT_W}x${CLIENT_H}"
         sleep 0.3
-        "$INSPECT" activate "$WIN"
-        "$INSPECT" wait-mapped "$WIN" 2000 || {
+        "$OBSERVE" activate "$WIN"
+        "$OBSERVE" wait-mapped "$WIN" 2000 || {
             bad "the window did not come back when activated"
             return 1
         }
@@ -202,7 +202,7 @@ case_close() {
     local started
     start_clock "$CLOCK" && find_clock || return 1
     started=$(now_ms)
-    "$INSPECT" close "$WIN"
+    "$OBSERVE" close "$WIN"
     wait_exit 1000 || {
         bad "still running 1 s after WM_DELETE_WINDOW"
         return 1

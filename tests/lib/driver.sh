@@ -1,6 +1,6 @@
 # Sourced by the end-to-end drivers (tests/e2e/run_e2e.sh, tests/wine/run_wine.sh):
 # what they share to run the clock in a private Xvfb with openbox and look
-# at it through clock_inspector.
+# at it through clock_observer.
 #
 # Provides, beside what tests/lib/x_session.sh does (require, ...):
 #   bookkeeping  ok, bad, now_ms, expect_eq, expect_word,
@@ -15,7 +15,7 @@
 #                wait_face, wait_label, expect_icon, and the face's colours
 #
 # The sourcing script defines before it sources this file:
-#   INSPECT              clock_inspector
+#   OBSERVE              clock_observer
 #   WORK                 its scratch directory (removed at the end)
 #   SHOTS                where the pictures for people go
 #   ICON_ART             window/MainIcon.txt
@@ -103,7 +103,7 @@ start_x() { # [text to add to the line that names the servers]
     start_x_session "$WORK" "${SCREEN_W}x${SCREEN_H}" openbox "$DRIVER_LIB/../e2e/openbox-rc.xml" || return 1
     # NOTE: openbox names its check window before it takes requests; the
     # cases' first requests need it ready.
-    "$INSPECT" wait-wm 5000 || {
+    "$OBSERVE" wait-wm 5000 || {
         echo "$DRIVER: openbox did not start:" >&2
         cat "$WORK/openbox.log" >&2
         return 1
@@ -142,7 +142,7 @@ wait_exit() { # <timeout-ms>
 
 stop_clock() {
     [[ -n $CLOCK_PID ]] || return 0
-    [[ -n $WIN && -n $XVFB_PID ]] && { "$INSPECT" close "$WIN" >/dev/null 2>&1 || true; }
+    [[ -n $WIN && -n $XVFB_PID ]] && { "$OBSERVE" close "$WIN" >/dev/null 2>&1 || true; }
     wait_exit "${CLOCK_STOP_MS:-2000}" || {
         kill -KILL "$CLOCK_PID" 2>/dev/null || true
         wait "$CLOCK_PID" 2>/dev/null || true
@@ -150,7 +150,7 @@ stop_clock() {
     }
 }
 
-read_props() { PROPS=$("$INSPECT" props "$1"); } # <window>
+read_props() { PROPS=$("$OBSERVE" props "$1"); } # <window>
 prop() { sed -n "s/^$1=//p" <<<"$PROPS"; }
 
 # The size hints of the window read last pin its client area, and the window
@@ -171,7 +171,7 @@ expect_fixed_size() {
 # --- Pictures ---
 
 snapshot() { # <name>: saves the client area as $WORK/<name>.ppm and a PNG for people
-    "$INSPECT" pixels "$WIN" "$WORK/$1.ppm"
+    "$OBSERVE" pixels "$WIN" "$WORK/$1.ppm"
     save_png "$WORK/$1.ppm" "$1"
 }
 
@@ -185,19 +185,19 @@ save_png() { # <picture> <name>
 }
 
 expect_pixel() { # <picture> <x> <y> "<r> <g> <b>" <what>
-    expect_eq "$5 at ($2, $3)" "$("$INSPECT" pixel "$1" "$2" "$3")" "$4"
+    expect_eq "$5 at ($2, $3)" "$("$OBSERVE" pixel "$1" "$2" "$3")" "$4"
 }
 
 count() { # <picture> <x0> <y0> <x1> <y1> "<r> <g> <b>" [shades]: pixels of the colour
     local r g b
     read -r r g b <<<"$6"
-    "$INSPECT" "count${7:+-shades}" "$1" "$2" "$3" "$4" "$5" "$r" "$g" "$b"
+    "$OBSERVE" "count${7:+-shades}" "$1" "$2" "$3" "$4" "$5" "$r" "$g" "$b"
 }
 
 wait_count() { # <x0> <y0> <x1> <y1> "<r> <g> <b>" <timeout-ms>: at least one such pixel
     local r g b
     read -r r g b <<<"$5"
-    "$INSPECT" wait-count "$WIN" "$1" "$2" "$3" "$4" "$r" "$g" "$b" 1 "$6" >/dev/null
+    "$OBSERVE" wait-count "$WIN" "$1" "$2" "$3" "$4" "$r" "$g" "$b" 1 "$6" >/dev/null
 }
 
 expect_count() { # <picture> <x0> <y0> <x1> <y1> "<r> <g> <b>" <min> <max> <what> [shades]
@@ -234,7 +234,7 @@ art_as_argb() {
 }
 
 expect_icon() { # <window> [words that name it in the failure]: the 32 x 32 icon is the art
-    "$INSPECT" icon "$1" "$WORK/icon.pam" >"$WORK/icon.argb" || {
+    "$OBSERVE" icon "$1" "$WORK/icon.pam" >"$WORK/icon.argb" || {
         bad "no 32 x 32 image in _NET_WM_ICON${2:+ $2}"
         return 1
     }

@@ -4,15 +4,15 @@
 # every call). The first tick after each jump must show the new time, in its
 # reading and in the hands on the screen, and the ticks go on once a second.
 #
-# Usage: run_time_jump.sh <clock_tick_log> <clock_inspector>
+# Usage: run_time_jump.sh <clock_tick_log> <clock_observer>
 set -euo pipefail
 
 if (($# != 2)); then
-    echo "usage: $0 <clock_tick_log> <clock_inspector>" >&2
+    echo "usage: $0 <clock_tick_log> <clock_observer>" >&2
     exit 2
 fi
 TICK_LOG=$(realpath "$1")
-INSPECT=$(realpath "$2")
+OBSERVE=$(realpath "$2")
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/clock-time-jump.XXXXXX")
 source "$(dirname "$(realpath "$0")")/common.sh"
 
@@ -36,12 +36,12 @@ MINUTE_AT_0=(67 38 72 43) MINUTE_AT_10=(87 56 92 61)
 pixels_in() { # <picture> <x0 y0 x1 y1> <r g b>
     local r g b
     read -r r g b <<<"$6"
-    "$INSPECT" count "$1" "$2" "$3" "$4" "$5" "$r" "$g" "$b"
+    "$OBSERVE" count "$1" "$2" "$3" "$4" "$5" "$r" "$g" "$b"
 }
 
 expect_hands() { # <name> <hour box...> <minute box...> <old hour box...>
     local picture=$WORK/$1.ppm hour minute old
-    "$INSPECT" pixels "$WIN" "$picture"
+    "$OBSERVE" pixels "$WIN" "$picture"
     hour=$(pixels_in "$picture" "${@:2:4}" "$BLUE")
     minute=$(pixels_in "$picture" "${@:6:4}" "$RED")
     old=$(pixels_in "$picture" "${@:10:4}" "$BLUE")
@@ -84,7 +84,7 @@ set_time 03:00:30
 LD_PRELOAD=$PRELOAD FAKETIME_TIMESTAMP_FILE=$STAMP \
     FAKETIME_NO_CACHE=1 DONT_FAKE_MONOTONIC=1 TZ=UTC "$TICK_LOG" >"$LOG" 2>"$WORK/clock.err" &
 CLOCK_PID=$!
-WIN=$("$INSPECT" find-window Clock 5000) || {
+WIN=$("$OBSERVE" find-window Clock 5000) || {
     bad "no clock window; the program said: $(head -c 300 "$WORK/clock.err")"
     exit 1
 }

@@ -4,15 +4,15 @@
 # memory error and nothing definitely lost may be found, and the program
 # must end with exit code 0. Prints valgrind's summary.
 #
-# Usage: run_valgrind.sh <clock> <clock_inspector> <suppressions>
+# Usage: run_valgrind.sh <clock> <clock_observer> <suppressions>
 set -euo pipefail
 
 if (($# != 3)); then
-    echo "usage: $0 <clock> <clock_inspector> <suppressions>" >&2
+    echo "usage: $0 <clock> <clock_observer> <suppressions>" >&2
     exit 2
 fi
 CLOCK=$(realpath "$1")
-INSPECT=$(realpath "$2")
+OBSERVE=$(realpath "$2")
 SUPPRESSIONS=$(realpath "$3")
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/clock-valgrind.XXXXXX")
 source "$(dirname "$(realpath "$0")")/common.sh"
@@ -31,14 +31,14 @@ valgrind --error-exitcode=$FOUND --leak-check=full --show-leak-kinds=definite \
     "$CLOCK" >"$WORK/clock.out" 2>"$WORK/clock.err" &
 CLOCK_PID=$!
 
-if ! WIN=$("$INSPECT" find-window Clock 30000); then
+if ! WIN=$("$OBSERVE" find-window Clock 30000); then
     bad "no clock window within 30 s under valgrind"
-elif ! "$INSPECT" wait-count "$WIN" 69 5 70 10 128 128 128 1 10000 >/dev/null; then
+elif ! "$OBSERVE" wait-count "$WIN" 69 5 70 10 128 128 128 1 10000 >/dev/null; then
     bad "no face within 10 s of the window"
 else
     # A few more ticks, then the close that a user makes.
     sleep 3
-    "$INSPECT" close "$WIN"
+    "$OBSERVE" close "$WIN"
 fi
 exited() { ! kill -0 "$CLOCK_PID" 2>/dev/null; }
 if ((faults == 0)) && ! wait_until 30 exited; then

@@ -179,8 +179,8 @@ TEST_F(ClockFaceTest, OneTickReadBackWhole) {
     EXPECT_EQ(ops, expected);
 
     const DrawCall dial = CallsNamed("Ellipse")[0];
-    EXPECT_EQ(dial.Pen, (platform::PenSpec{clGray, 3, platform::PenStyle::Solid}));
-    EXPECT_EQ(dial.Brush, (platform::BrushSpec{clBlack, platform::BrushStyle::Solid}));
+    EXPECT_EQ(dial.Pen, (platform::PenDesc{clGray, 3, platform::PenStyle::Solid}));
+    EXPECT_EQ(dial.Brush, (platform::BrushDesc{clBlack, platform::BrushStyle::Solid}));
     for (const DrawCall& text : CallsNamed("TextOut")) {
         EXPECT_EQ(text.TextColor, clSilver);
         EXPECT_EQ(text.BkColor, clBlack);
@@ -189,9 +189,9 @@ TEST_F(ClockFaceTest, OneTickReadBackWhole) {
         EXPECT_TRUE(text.Font.Bold);
     }
     const auto lines = CallsNamed("LineTo");
-    EXPECT_EQ(lines[0].Pen, (platform::PenSpec{clBlue, 3, platform::PenStyle::Solid}));
-    EXPECT_EQ(lines[1].Pen, (platform::PenSpec{clRed, 3, platform::PenStyle::Solid}));
-    EXPECT_EQ(lines[2].Pen, (platform::PenSpec{clGreen, 1, platform::PenStyle::Solid}));
+    EXPECT_EQ(lines[0].Pen, (platform::PenDesc{clBlue, 3, platform::PenStyle::Solid}));
+    EXPECT_EQ(lines[1].Pen, (platform::PenDesc{clRed, 3, platform::PenStyle::Solid}));
+    EXPECT_EQ(lines[2].Pen, (platform::PenDesc{clGreen, 1, platform::PenStyle::Solid}));
     EXPECT_EQ(Null.LocalTimeReads, 6);
     // The pen outlasts the tick at the second hand's settings.
     EXPECT_EQ(Canvas.Pen->Color, clGreen);

@@ -58,7 +58,7 @@ TEST_F(StartupTest, MissingFormResource) {
 }
 
 TEST_F(StartupTest, FailureThatIsNotAnExceptionGivesAnEmptyBox) {
-    Null.Measure = [](const platform::FontSpec&, std::string_view) -> platform::Size {
+    Null.Measure = [](const platform::FontDesc&, std::string_view) -> platform::Size {
         throw std::runtime_error("not one of ours");
     };
     EXPECT_EQ(WinMain(), 1);

@@ -76,7 +76,7 @@ TEST_F(WindowTest, ResizeRecomputesTheCentre) {
 }
 
 TEST_F(WindowTest, TallerTextScalesTheWindow) {
-    Null.Measure = [](const platform::FontSpec& font, std::string_view text) {
+    Null.Measure = [](const platform::FontDesc& font, std::string_view text) {
         const int height = font.Height == -11 ? 16 : -font.Height + 2;
         return platform::Size{static_cast<int>(text.size()) * 7, height};
     };

@@ -1,23 +1,23 @@
 #!/usr/bin/env bash
 # The Windows build under Wine: the backend's tests and the program itself in
-# a private Xvfb with openbox, looked at from outside through clock_inspector
+# a private Xvfb with openbox, looked at from outside through clock_observer
 # (tests/e2e). One line per case, then "N passed, M failed".
 #
 # Usage: run_wine.sh --clock Clock.exe --backend win32_backend_tests.exe
-#                    --start StartWithShow.exe --inspector clock_inspector
+#                    --start StartWithShow.exe --observer clock_observer
 #                    --art window/MainIcon.txt --shots <dir> [--unit unit_tests.exe]
 # Needs: wine, wine64, fonts-wine, xvfb, openbox, x11-utils, xdotool, libfaketime and,
 # for the PNG screenshots, imagemagick.
 set -euo pipefail
 
 HERE=$(dirname "$(realpath "$0")")
-CLOCK="" BACKEND_TESTS="" START="" INSPECT="" ICON_ART="" SHOTS="" UNIT_TESTS=""
+CLOCK="" BACKEND_TESTS="" START="" OBSERVE="" ICON_ART="" SHOTS="" UNIT_TESTS=""
 while (($# > 0)); do
     case $1 in
     --clock) CLOCK=$(realpath "$2") ;;
     --backend) BACKEND_TESTS=$(realpath "$2") ;;
     --start) START=$(realpath "$2") ;;
-    --inspector) INSPECT=$(realpath "$2") ;;
+    --observer) OBSERVE=$(realpath "$2") ;;
     --art) ICON_ART=$(realpath "$2") ;;
     --shots) SHOTS=$2 ;;
     --unit) UNIT_TESTS=$(realpath "$2") ;;
@@ -28,7 +28,7 @@ while (($# > 0)); do
     esac
     shift 2
 done
-[[ -n $CLOCK && -n $BACKEND_TESTS && -n $START && -n $INSPECT && -n $ICON_ART && -n $SHOTS ]] || {
+[[ -n $CLOCK && -n $BACKEND_TESTS && -n $START && -n $OBSERVE && -n $ICON_ART && -n $SHOTS ]] || {
     sed -n '6,9p' "$0" >&2
     exit 2
 }
@@ -61,7 +61,7 @@ find_windows() { # <timeout-ms> app|both: sets APP and WIN
     while :; do
         APP="" WIN=""
         for w in $(xdotool search --name '^Clock$' 2>/dev/null); do
-            size=$("$INSPECT" props "$w" 2>/dev/null | sed -n 's/^CLIENT_SIZE=//p')
+            size=$("$OBSERVE" props "$w" 2>/dev/null | sed -n 's/^CLIENT_SIZE=//p')
             if [[ $size == 1x1 ]]; then APP=$w; elif [[ -n $size ]]; then WIN=$w; fi
         done
         [[ -n $APP && ($2 == app || -n $WIN) ]] && return 0
@@ -73,7 +73,7 @@ find_windows() { # <timeout-ms> app|both: sets APP and WIN
 }
 
 close_and_expect_exit_0() {
-    "$INSPECT" close "$WIN"
+    "$OBSERVE" close "$WIN"
     if wait_exit 3000; then
         expect_eq "exit code after WM_DELETE_WINDOW" "$CLOCK_RC" 0
     else
@@ -167,7 +167,7 @@ case_face_10_10_30() {
     expect_pixel "$p" 69 95 "$GREEN" "second hand, 1/2"
     expect_pixel "$p" 69 121 "$GREEN" "second hand, last pixel"
     expect_eq "second hand's end point (69, 122), left out" \
-        "$([[ $("$INSPECT" pixel "$p" 69 122) == "$GREEN" ]] && echo green || echo other)" other
+        "$([[ $("$OBSERVE" pixel "$p" 69 122) == "$GREEN" ]] && echo green || echo other)" other
     expect_count "$p" 69 6 70 9 "$GREY" 1 3 "dial outline at the top"
     expect_count "$p" 61 17 75 30 "$SILVER" 4 182 "numeral 12"
     expect_count "$p" 113 64 127 77 "$SILVER" 4 182 "numeral 3"
@@ -181,13 +181,13 @@ case_face_10_10_30() {
 case_minimise_restore() {
     start_clock "$WINE" "$CLOCK" && find_windows 8000 both || return 1
     wait_face 2500 || bad "no face within 2.5 s"
-    "$INSPECT" iconify "$WIN"
-    "$INSPECT" wait-unmapped "$WIN" 3000 && ok "the clock window is unmapped" ||
+    "$OBSERVE" iconify "$WIN"
+    "$OBSERVE" wait-unmapped "$WIN" 3000 && ok "the clock window is unmapped" ||
         bad "the clock window is still mapped"
     read_props "$APP"
     expect_eq "application window's WM_STATE" "$(prop WM_STATE)" Iconic
-    "$INSPECT" activate "$APP"
-    "$INSPECT" wait-mapped "$WIN" 3000 && ok "the clock window is back" ||
+    "$OBSERVE" activate "$APP"
+    "$OBSERVE" wait-mapped "$WIN" 3000 && ok "the clock window is back" ||
         bad "the clock window did not come back"
     wait_label 1000 && ok "the label is painted again" || bad "no label after the restore"
     wait_face 2500 && ok "the face returns with a tick" || bad "no face after the restore"
@@ -200,12 +200,12 @@ case_started_minimised() {
     read_props "$APP"
     expect_eq "application window's WM_STATE with SW_SHOWMINNOACTIVE" "$(prop WM_STATE)" Iconic
     [[ -z $WIN ]] && ok "no clock window mapped" || {
-        "$INSPECT" wait-unmapped "$WIN" 100 && ok "no clock window mapped" ||
+        "$OBSERVE" wait-unmapped "$WIN" 100 && ok "no clock window mapped" ||
             bad "the clock window is mapped"
     }
-    "$INSPECT" activate "$APP"
+    "$OBSERVE" activate "$APP"
     find_windows 3000 both || return 1
-    "$INSPECT" wait-mapped "$WIN" 3000 && ok "restoring the application shows the clock window" ||
+    "$OBSERVE" wait-mapped "$WIN" 3000 && ok "restoring the application shows the clock window" ||
         bad "the clock window did not follow the restored application"
     wait_face 2500 && ok "the face comes at the next tick" || bad "no face after the restore"
     close_and_expect_exit_0

@@ -233,7 +233,7 @@ TEST_F(DrawingTest, GetDCRestoresTheDefaults) {
 }
 
 struct FontCase {
-    platform::FontSpec Font;
+    platform::FontDesc Font;
     int CellHeight;
     friend void PrintTo(const FontCase& c, std::ostream* out) {
         *out << '"' << c.Font.Name << "\" Height " << c.Font.Height << (c.Font.Bold ? " bold" : "")

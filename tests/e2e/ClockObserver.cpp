@@ -46,14 +46,14 @@ Display* display = nullptr;
 bool xFailed = false;
 
 [[noreturn]] void Die(const std::string& message) {
-    std::cerr << "clock_inspector: " << message << "\n";
+    std::cerr << "clock_observer: " << message << "\n";
     std::exit(2);
 }
 
 int OnXError(Display* dpy, XErrorEvent* error) {
     char text[256];
     XGetErrorText(dpy, error->error_code, text, sizeof text);
-    std::cerr << "clock_inspector: X error: " << text << " (request " << int{error->request_code}
+    std::cerr << "clock_observer: X error: " << text << " (request " << int{error->request_code}
               << ", resource 0x" << std::hex << error->resourceid << std::dec << ")\n";
     xFailed = true;
     return 0;
@@ -606,7 +606,7 @@ const std::map<std::string, Command>& Commands() {
 }
 
 int Usage() {
-    std::cerr << "usage: clock_inspector <command> <arguments>\n"
+    std::cerr << "usage: clock_observer <command> <arguments>\n"
                  "Rectangles run from (x0, y0) to (x1, y1) exclusive; colours are 0-255.\n"
                  "count-shades counts the colour at any coverage over black.\n";
     for (const auto& [name, command] : Commands())
