@@ -110,17 +110,23 @@ case_before_first_tick() {
     fi
 }
 
-# The hand checks sample each hand at half and three quarters of its length,
-# where no other hand passes.
-case_face_10_10_30() {
-    local p="$WORK/face-10-10-30.ppm"
-    start_clock_at 10:10:30 "$CLOCK" && find_clock || return 1
+# Starts the clock with its time frozen at <hh:mm:ss> and takes the picture
+# of its face as face-<hh-mm-ss>.
+snapshot_face_at() { # <hh:mm:ss>
+    start_clock_at "$1" "$CLOCK" && find_clock || return 1
     wait_face 2500 || {
         bad "no face within 2.5 s"
         return 1
     }
     sleep 0.1
-    snapshot face-10-10-30
+    snapshot "face-${1//:/-}"
+}
+
+# The hand checks sample each hand at half and three quarters of its length,
+# where no other hand passes.
+case_face_10_10_30() {
+    local p="$WORK/face-10-10-30.ppm"
+    snapshot_face_at 10:10:30 || return 1
     expect_pixel "$p" 60 61 "$BLUE" "hour hand, 1/2"
     expect_pixel "$p" 55 58 "$BLUE" "hour hand, 3/4"
     expect_pixel "$p" 89 58 "$RED" "minute hand, 1/2"
@@ -143,13 +149,7 @@ case_face_10_10_30() {
 
 case_face_03_00_00() {
     local p="$WORK/face-03-00-00.ppm"
-    start_clock_at 03:00:00 "$CLOCK" && find_clock || return 1
-    wait_face 2500 || {
-        bad "no face within 2.5 s"
-        return 1
-    }
-    sleep 0.1
-    snapshot face-03-00-00
+    snapshot_face_at 03:00:00 || return 1
     expect_pixel "$p" 80 68 "$BLUE" "hour hand, 1/2"
     expect_pixel "$p" 86 68 "$BLUE" "hour hand, 3/4"
     # The second hand lies over the middle of the minute hand, both at twelve.
