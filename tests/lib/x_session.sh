@@ -90,15 +90,24 @@ stop_x_session() {
     WM_PID="" XVFB_PID=""
 }
 
-# Fails, quietly, when libfaketime is not installed. A sanitised build needs
-# its runtime first among the preloaded libraries.
+# The multiarch directory of an ELF program, from its e_machine field.
+program_multiarch() { # <program>
+    case $(od -An -tu2 -j18 -N2 "$1" 2>/dev/null | tr -d ' ') in
+    62) echo x86_64-linux-gnu ;;
+    183) echo aarch64-linux-gnu ;;
+    *) return 1 ;;
+    esac
+}
+
+# Fails, quietly, when libfaketime is not installed for the program's own
+# architecture: the loader would skip a library of another one, and the
+# program would run at the real time. A sanitised build needs its runtime
+# first among the preloaded libraries.
 faketime_preload() { # <program>
-    local lib asan
-    for lib in /usr/lib/*/faketime/libfaketime.so.1 /usr/lib/faketime/libfaketime.so.1; do
-        [[ -e $lib ]] || continue
-        asan=$(ldd "$1" 2>/dev/null | awk '$1 ~ /^libasan\./ { print $3 }') || true
-        echo "${asan:+$asan:}$lib"
-        return 0
-    done
-    return 1
+    local arch lib asan
+    arch=$(program_multiarch "$1") || return 1
+    lib=/usr/lib/$arch/faketime/libfaketime.so.1
+    [[ -e $lib ]] || return 1
+    asan=$(ldd "$1" 2>/dev/null | awk '$1 ~ /^libasan\./ { print $3 }') || true
+    echo "${asan:+$asan:}$lib"
 }
