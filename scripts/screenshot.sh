@@ -18,8 +18,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-faketime=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -n 1)
-[[ -n $faketime ]] || { echo "screenshot.sh: libfaketime is missing" >&2; exit 1; }
+source tests/lib/x_session.sh
+faketime=$(faketime_preload "$clock") || { echo "screenshot.sh: libfaketime is missing for $clock" >&2; exit 1; }
 
 # The server picks a free display number and writes it once it listens.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
