@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "vcl/FormReader.h"
-#include "vcl/SysUtils.h"
+#include "vcl/Exceptions.h"
 
 TComponent::TComponent(TComponent* AOwner) {
     if (AOwner != nullptr) {

@@ -37,6 +37,11 @@ public:
     // Sets one stored property while a form resource is read; raises an
     // Exception for an unknown property or a value of the wrong kind.
     virtual void ReadProperty(const std::string& Name, const TPropertyValue& Value);
+    // While a form resource is read, before its properties: the component
+    // that the reader places this one on. Controls take it as their parent.
+    virtual void SetParentComponent(TComponent* Parent) { (void)Parent; }
+    // While a form resource is read, once this component's properties are set.
+    virtual void PropertiesRead() {}
     // Called once on every component when the whole resource has been read.
     virtual void Loaded();
 

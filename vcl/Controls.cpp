@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "vcl/FormReader.h"
+#include "vcl/PropertyValue.h"
 #include "vcl/SysUtils.h"
 #include "vcl/Windows.h"
 
@@ -20,6 +20,10 @@ void TControl::SetParent(TWinControl* Parent) {
     if (FParent != nullptr) {
         FParent->FControls.push_back(this);
     }
+}
+
+void TControl::SetParentComponent(TComponent* Parent) {
+    SetParent(dynamic_cast<TWinControl*>(Parent));
 }
 
 void TControl::ParentChanged() {

@@ -42,6 +42,9 @@ public:
     virtual void Paint(TCanvas& Canvas) { (void)Canvas; }
 
     void ReadProperty(const std::string& Name, const TPropertyValue& Value) override;
+    void SetParentComponent(TComponent* Parent) override;
+    // The stored values set, the control follows its parent where it should.
+    void PropertiesRead() override { ParentChanged(); }
 
 private:
     TWinControl* FParent = nullptr;

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/Platform.h"
-#include "vcl/SysUtils.h"
+#include "vcl/Exceptions.h"
 
 namespace {
 

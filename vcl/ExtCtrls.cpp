@@ -1,8 +1,11 @@
 #include "vcl/ExtCtrls.h"
 
-#include "vcl/FormReader.h"
+#include "vcl/ClassRegistry.h"
 #include "vcl/Forms.h"
+#include "vcl/PropertyValue.h"
 #include "vcl/SysUtils.h"
+
+void RegisterExtCtrls() { RegisterClass<TTimer>("TTimer"); }
 
 TTimer::TTimer(TComponent* AOwner)
     : TComponent(AOwner), FWindowHandle(platform::Current().CreateMessageWindow(*this)) {}

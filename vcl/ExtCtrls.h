@@ -31,3 +31,6 @@ private:
     TNotifyEvent FOnTimer;
     platform::WindowHandle FWindowHandle = 0;
 };
+
+// Registers this unit's classes for the form reader: TTimer.
+void RegisterExtCtrls();

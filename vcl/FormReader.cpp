@@ -2,95 +2,10 @@
 
 #include <cctype>
 
-#include "vcl/Controls.h"
-#include "vcl/ExtCtrls.h"
-#include "vcl/StdCtrls.h"
-
-// --- TPropertyValue ---
-
-TPropertyValue::TPropertyValue(TKind Kind, std::string Text, long long Integer,
-                               std::vector<std::string> Elements)
-    : FKind(Kind), FText(std::move(Text)), FInteger(Integer), FElements(std::move(Elements)) {}
-
-namespace {
-[[noreturn]] void InvalidValue() { throw EReadError("Invalid property value"); }
-} // namespace
-
-long long TPropertyValue::AsInteger() const {
-    if (FKind != TKind::Integer) {
-        InvalidValue();
-    }
-    return FInteger;
-}
-
-const std::string& TPropertyValue::AsString() const {
-    if (FKind != TKind::String) {
-        InvalidValue();
-    }
-    return FText;
-}
-
-const std::string& TPropertyValue::AsIdent() const {
-    if (FKind != TKind::Ident) {
-        InvalidValue();
-    }
-    return FText;
-}
-
-bool TPropertyValue::AsBoolean() const {
-    const std::string& ident = AsIdent();
-    if (ident != "True" && ident != "False") {
-        InvalidValue();
-    }
-    return ident == "True";
-}
-
-TColor TPropertyValue::AsColor() const {
-    if (FKind == TKind::Integer) {
-        return static_cast<TColor>(FInteger);
-    }
-    const std::optional<TColor> color = IdentToColor(AsIdent());
-    if (!color) {
-        InvalidValue();
-    }
-    return *color;
-}
-
-const std::vector<std::string>& TPropertyValue::AsSet() const {
-    if (FKind != TKind::Set) {
-        InvalidValue();
-    }
-    return FElements;
-}
-
-TNotifyEvent TPropertyValue::AsMethod() const {
-    const std::string& name = AsIdent();
-    const TPublishedMethod* method = FMethods ? FMethods->FindMethod(name) : nullptr;
-    if (method == nullptr || FRoot == nullptr) {
-        throw EReadError("Invalid property value: no method " + name);
-    }
-    return method->Bind(*FRoot);
-}
-
-// --- TPublishedTable ---
-
-const TPublishedField* TPublishedTable::FindField(std::string_view Name) const {
-    for (const TPublishedField& field : FFields) {
-        if (field.Name == Name) {
-            return &field;
-        }
-    }
-    return nullptr;
-}
-
-const TPublishedMethod* TPublishedTable::FindMethod(std::string_view Name) const {
-    for (const TPublishedMethod& method : FMethods) {
-        if (method.Name == Name) {
-            return &method;
-        }
-    }
-    return nullptr;
-}
+#include "vcl/ClassRegistry.h"
+#include "vcl/Exceptions.h"
+#include "vcl/PublishedTable.h"
+#include "vcl/SysUtils.h"
 
 // --- Parsing ---
 
@@ -255,15 +170,12 @@ private:
     int FLine = 1;
 };
 
-// The component classes a form may hold.
 TComponent* CreateComponent(const std::string& ClassName, TComponent& Owner) {
-    if (ClassName == "TLabel") {
-        return new TLabel(&Owner);
+    const TComponentClass create = GetClass(ClassName);
+    if (create == nullptr) {
+        throw EReadError("Class " + ClassName + " not found");
     }
-    if (ClassName == "TTimer") {
-        return new TTimer(&Owner);
-    }
-    throw EReadError("Class " + ClassName + " not found");
+    return create(&Owner);
 }
 
 } // namespace
@@ -278,11 +190,8 @@ TFormObject TFormReader::Parse(std::string_view Text) {
 void TFormReader::ReadProperties(TComponent& Component, TComponent& Root, const TFormObject& Object,
                                  const TPublishedTable& Table) {
     for (const auto& [name, value] : Object.Properties) {
-        TPropertyValue bound = value;
-        bound.FMethods = &Table;
-        bound.FRoot = &Root;
         try {
-            Component.ReadProperty(name, bound);
+            Component.ReadProperty(name, value.BoundTo(Table, Root));
         } catch (const Exception& e) {
             throw EReadError("Error reading " + Object.Name + "->" + name + ": " + e.Message());
         }
@@ -294,16 +203,12 @@ void TFormReader::ReadChild(TComponent& Root, const TFormObject& Object,
     TComponent* component = CreateComponent(Object.ClassName, Root);
     component->SetName(Object.Name);
     component->BeginLoading();
-    if (auto* control = dynamic_cast<TControl*>(component)) {
-        control->SetParent(dynamic_cast<TWinControl*>(&Root));
-    }
+    component->SetParentComponent(&Root);
     if (const TPublishedField* field = Table.FindField(Object.Name)) {
         field->Assign(Root, component);
     }
     ReadProperties(*component, Root, Object, Table);
-    if (auto* control = dynamic_cast<TControl*>(component)) {
-        control->ParentChanged();
-    }
+    component->PropertiesRead();
     for (const TFormObject& child : Object.Children) {
         ReadChild(Root, child, Table);
     }

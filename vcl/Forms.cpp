@@ -6,6 +6,7 @@
 
 #include "vcl/FormReader.h"
 #include "vcl/Icon.h"
+#include "vcl/PropertyValue.h"
 #include "vcl/Windows.h"
 
 TApplication* Application = nullptr;

@@ -1,7 +1,10 @@
 #include "vcl/StdCtrls.h"
 
-#include "vcl/FormReader.h"
+#include "vcl/ClassRegistry.h"
 #include "vcl/Forms.h"
+#include "vcl/PropertyValue.h"
+
+void RegisterStdCtrls() { RegisterClass<TLabel>("TLabel"); }
 
 void TLabel::AdjustBounds() {
     auto* form = dynamic_cast<TForm*>(Parent());

@@ -19,3 +19,6 @@ public:
     void Paint(TCanvas& Canvas) override;
     void ReadProperty(const std::string& Name, const TPropertyValue& Value) override;
 };
+
+// Registers this unit's classes for the form reader: TLabel.
+void RegisterStdCtrls();

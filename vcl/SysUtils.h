@@ -1,45 +1,13 @@
 #pragma once
 
-// Run-time routines and the exception family of the component layer.
+// Run-time routines. The exception family comes with them, as callers
+// expect of this unit.
 
-#include <exception>
 #include <string>
 #include <string_view>
 
 #include "vcl/DateTime.h"
-
-// The root of the program's failures. Only these are shown with their
-// message; anything else that escapes is reported as an empty box.
-class Exception : public std::exception {
-public:
-    explicit Exception(std::string message) : FMessage(std::move(message)) {}
-    const std::string& Message() const noexcept { return FMessage; }
-    const char* what() const noexcept override { return FMessage.c_str(); }
-
-private:
-    std::string FMessage;
-};
-
-// Silent: the exception handling drops it without a report.
-class EAbort : public Exception {
-    using Exception::Exception;
-};
-
-class EConvertError : public Exception {
-    using Exception::Exception;
-};
-
-class EOutOfResources : public Exception {
-    using Exception::Exception;
-};
-
-class EReadError : public Exception {
-    using Exception::Exception;
-};
-
-class EResNotFound : public Exception {
-    using Exception::Exception;
-};
+#include "vcl/Exceptions.h"
 
 std::string IntToStr(long long value);
 

@@ -1,7 +1,7 @@
 #include "window/Unit1.h"
 
 #include "clock/ClockFace.h"
-#include "vcl/FormReader.h"
+#include "vcl/PublishedTable.h"
 
 TForm1* Form1 = nullptr;
 
@@ -15,9 +15,12 @@ const TPublishedTable& TForm1::Published() {
 }
 
 // The instance arrives zero-filled, and the members say zero as well: a
-// constructor may not count on what its storage held before it ran. The form
-// reader fills Timer1 and Label1; the centre needs the size that it sets.
+// constructor may not count on what its storage held before it ran. The
+// units of the classes that TFORM1 holds register them first; the form
+// reader then fills Timer1 and Label1; the centre needs the size that it sets.
 TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
+    RegisterStdCtrls();
+    RegisterExtCtrls();
     ReadForm("TForm1", Published());
     CenterX = Form1->ClientWidth() / 2;  // NOLINT(cppcoreguidelines-prefer-member-initializer)
     CenterY = Form1->ClientHeight() / 2; // NOLINT(cppcoreguidelines-prefer-member-initializer)

@@ -1,6 +1,8 @@
 #include "NullFixture.h"
+#include "vcl/ClassRegistry.h"
 #include "vcl/ExtCtrls.h"
-#include "vcl/FormReader.h"
+#include "vcl/PropertyValue.h"
+#include "vcl/PublishedTable.h"
 #include "vcl/StdCtrls.h"
 
 namespace {
@@ -13,7 +15,11 @@ public:
     int Ticks = 0;
     void TickerTimer(TObject*) { ++Ticks; }
 
-    explicit TTestForm(TComponent* Owner) : TForm(Owner) { ReadForm("TTestForm", Published()); }
+    explicit TTestForm(TComponent* Owner) : TForm(Owner) {
+        RegisterStdCtrls();
+        RegisterExtCtrls();
+        ReadForm("TTestForm", Published());
+    }
 
     static const TPublishedTable& Published() {
         static const TPublishedTable table{
@@ -22,6 +28,21 @@ public:
              PublishedField<&TTestForm::Ticker>("Ticker")},
             {PublishedMethod<&TTestForm::TickerTimer>("TickerTimer")}};
         return table;
+    }
+};
+
+// A component class of the tests' own, which no unit of the program knows.
+class TTestThing : public TComponent {
+public:
+    using TComponent::TComponent;
+    std::string Text;
+
+    void ReadProperty(const std::string& Name, const TPropertyValue& Value) override {
+        if (Name == "Text") {
+            Text = Value.AsString();
+        } else {
+            TComponent::ReadProperty(Name, Value);
+        }
     }
 };
 
@@ -107,6 +128,20 @@ TEST_F(FormReaderTest, ErrorsNameTheComponentAndProperty) {
          }) {
         EXPECT_EQ(ReadError(row.Text), row.Message) << row.Text;
     }
+}
+
+// The reader knows no class of its own: a class is read once it is
+// registered, and until then the error names it.
+TEST_F(FormReaderTest, ReadsAnyClassOnceRegistered) {
+    const std::string text =
+        "object F: TTestForm\n object Thing1: TTestThing\n  Text = 'made'\n end\nend";
+    EXPECT_EQ(ReadError(text), "Class TTestThing not found");
+    RegisterClass<TTestThing>("TTestThing");
+    TTestForm* form = Read(text);
+    auto* thing = dynamic_cast<TTestThing*>(form->FindComponent("Thing1"));
+    ASSERT_NE(thing, nullptr);
+    EXPECT_EQ(thing->Owner(), form);
+    EXPECT_EQ(thing->Text, "made");
 }
 
 TEST_F(FormReaderTest, FieldOfTheWrongClassIsRefused) {
