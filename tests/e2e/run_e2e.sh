@@ -123,14 +123,23 @@ case_before_first_tick() {
 
 # Starts the clock (or another program) with its time frozen at <hh:mm:ss>
 # and takes the picture of its face as [<prefix>]face-<hh-mm-ss>.
+# A repaint that comes after the first tick (the window manager's, on a
+# loaded machine) leaves the window blank until the next one; then the
+# picture is taken again.
 snapshot_face_at() { # <hh:mm:ss> [<program> <prefix>]
+    local name="${3:-}face-${1//:/-}"
     start_clock_at "$1" "${2:-$CLOCK}" && find_clock || return 1
-    wait_face 2500 || {
-        bad "no face within 2.5 s"
-        return 1
-    }
-    sleep 0.1
-    snapshot "${3:-}face-${1//:/-}"
+    for _ in 1 2 3; do
+        wait_face 2500 || {
+            bad "no face within 2.5 s"
+            return 1
+        }
+        sleep 0.1
+        snapshot "$name"
+        [[ $(count "$WORK/$name.ppm" 69 5 70 10 "$GREY") == 0 ]] || return 0
+        echo "        a repaint blanked the face before the picture; again"
+    done
+    bad "the face was blank in three pictures"
 }
 
 # The hand checks sample each hand at half and three quarters of its length,
