@@ -50,5 +50,6 @@ void SetExtendedPrecision() {
 }
 
 #else
+// cppcheck-suppress preprocessorErrorDirective ; cppcheck tries every architecture
 #error "no floating-point set-up for this architecture (see vcl/FloatingPoint.cpp)"
 #endif
