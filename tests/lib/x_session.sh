@@ -98,9 +98,16 @@ stop_x_session() {
     WM_PID="" XVFB_PID=""
 }
 
-# The multiarch directory of an ELF program, from its e_machine field.
+# The multiarch directory of an ELF program, from its e_machine field. A
+# script (wine is one) runs a program of the machine's own architecture.
 program_multiarch() { # <program>
-    case $(od -An -tu2 -j18 -N2 "$1" 2>/dev/null | tr -d ' ') in
+    local program
+    program=$(command -v "$1") || return 1
+    if [[ $(head -c 4 "$program" 2>/dev/null | od -An -c | tr -d ' ') != 177ELF ]]; then
+        echo "$(uname -m)-linux-gnu"
+        return 0
+    fi
+    case $(od -An -tu2 -j18 -N2 "$program" 2>/dev/null | tr -d ' ') in
     62) echo x86_64-linux-gnu ;;
     183) echo aarch64-linux-gnu ;;
     *) return 1 ;;
