@@ -14,10 +14,12 @@ test=(libgtest-dev libbenchmark-dev xvfb openbox libfaketime x11-utils x11-xserv
       desktop-file-utils dpkg-dev file zip cppcheck clang-tidy
       g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev googletest
       wine wine64 fonts-wine man-db)
-arm64=(crossbuild-essential-arm64 qemu-user dpkg-dev libx11-dev:arm64 libxft-dev:arm64
-       libx11-xcb-dev:arm64 libxcb1-dev:arm64 libxrender-dev:arm64 libfontconfig-dev:arm64
-       libxrandr-dev:arm64 libxinerama-dev:arm64 libfaketime:arm64 libgtest-dev:arm64
-       libbenchmark-dev:arm64)
+# qemu runs the arm64 programs with the arm64 loader and C and C++ libraries
+# of multiarch (libc6:arm64, libstdc++6:arm64), as an arm64 machine would.
+arm64=(crossbuild-essential-arm64 qemu-user dpkg-dev libc6:arm64 libstdc++6:arm64
+       libx11-dev:arm64 libxft-dev:arm64 libx11-xcb-dev:arm64 libxcb1-dev:arm64
+       libxrender-dev:arm64 libfontconfig-dev:arm64 libxrandr-dev:arm64 libxinerama-dev:arm64
+       libfaketime:arm64 libgtest-dev:arm64 libbenchmark-dev:arm64)
 
 wanted=("${build[@]}" "${run[@]}")
 for part in "$@"; do
