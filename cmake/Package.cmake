@@ -32,6 +32,21 @@ if(CLOCK_BACKEND STREQUAL "x11")
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2")
     set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+    # The target's architecture; CPack would take that of the machine that
+    # builds. dpkg-shlibdeps finds the target's libraries by their ELF
+    # class and machine among the multiarch ones.
+    if(CMAKE_CROSSCOMPILING)
+        execute_process(
+            COMMAND dpkg-architecture -qDEB_HOST_ARCH -t ${CMAKE_LIBRARY_ARCHITECTURE}
+            OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE
+            OUTPUT_STRIP_TRAILING_WHITESPACE
+            ERROR_QUIET
+            RESULT_VARIABLE status)
+        if(NOT status EQUAL 0 OR CPACK_DEBIAN_PACKAGE_ARCHITECTURE STREQUAL "")
+            message(FATAL_ERROR "No Debian architecture for ${CMAKE_LIBRARY_ARCHITECTURE} "
+                                "(dpkg-architecture, in dpkg-dev)")
+        endif()
+    endif()
 else()
     set(CPACK_GENERATOR ZIP)
     set(CPACK_PACKAGE_FILE_NAME "Clock-${PROJECT_VERSION}-win64")

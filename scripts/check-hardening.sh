@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Checks that an ELF executable carries the hardening that Debian expects:
 # PIE, full RELRO with BIND_NOW, a non-executable stack, the stack protector
-# and fortified libc calls.
+# and fortified libc calls; for 64-bit ARM also return addresses signed with
+# pointer authentication (-mbranch-protection). Its branch-target marking
+# (BTI) is not checked: Debian 12's C start files carry none, so the linked
+# program never has it.
 set -euo pipefail
 binary=${1:?usage: $0 path/to/executable}
 failed=0
@@ -13,4 +16,9 @@ check "full RELRO" "readelf -lW '$binary' | grep GNU_RELRO && readelf -dW '$bina
 check "non-executable stack" "readelf -lW '$binary' | grep GNU_STACK | grep -v RWE"
 check "stack protector" "readelf -sW --dyn-syms '$binary' | grep __stack_chk_fail"
 check "fortified calls" "readelf -sW --dyn-syms '$binary' | grep '__[a-z]*_chk@'"
+if readelf -hW "$binary" | grep -q 'Machine:.*AArch64'; then
+    # main calls on, so it signs its return address first.
+    check "return addresses signed (PAC)" \
+        "aarch64-linux-gnu-objdump -d --no-show-raw-insn '$binary' | awk '/<main>:/ { getline; print }' | grep -w paciasp"
+fi
 exit $failed

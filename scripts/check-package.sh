@@ -4,11 +4,13 @@
 # entry, the icons pixel for pixel against the icon art, the manual page;
 # then starts the packaged program in a private Xvfb with openbox, finds its
 # window, closes it as a user does (Alt+F4) and checks the exit code.
+# A build for another architecture (the arm64 preset) makes that
+# architecture's package, whose program starts under qemu's user mode.
 # One line per check, then "N passed, M failed".
 #
 # Usage: check-package.sh <build-dir>
 # Needs: cpack, dpkg-dev, desktop-file-utils, file, man-db, imagemagick,
-# python3, xvfb, openbox, xdotool, x11-utils.
+# python3, xvfb, openbox, xdotool, x11-utils; qemu-user for arm64.
 set -euo pipefail
 
 if (($# != 1)); then
@@ -85,6 +87,13 @@ fi
 DEB=${debs[0]}
 echo "$DEB: $(stat -c %s "$DEB") bytes"
 
+# The package is for the architecture of the program that the build made.
+MULTIARCH=$(program_multiarch "$BUILD/clock") || {
+    echo "check-package.sh: $BUILD/clock is no program of an architecture known here" >&2
+    exit 1
+}
+ARCH=$(dpkg-architecture -qDEB_HOST_ARCH -t "$MULTIARCH" 2>/dev/null)
+
 field() { dpkg-deb -f "$DEB" "$1"; }
 VERSION=$(field Version)
 echo "Depends: $(field Depends)"
@@ -92,7 +101,7 @@ echo "Installed-Size: $(field Installed-Size) KiB"
 
 echo "--- control fields"
 expect_eq "Package" "$(field Package)" clock
-expect_eq "Architecture" "$(field Architecture)" "$(dpkg --print-architecture)"
+expect_eq "Architecture" "$(field Architecture)" "$ARCH"
 expect_eq "Section" "$(field Section)" x11
 check "a Maintainer with an address" grep -q '<.*@.*>' <<<"$(field Maintainer)"
 check "a description beyond its summary" test "$(field Description | wc -l)" -gt 1
@@ -117,6 +126,7 @@ is_elf_program() { [[ -x $1 && $(file -b "$1") == ELF*executable* ]]; }
 is_stripped() { [[ $(file -b "$1") == *", stripped"* ]]; }
 check "usr/bin/clock is an executable ELF" is_elf_program "$ROOT/usr/bin/clock"
 check "usr/bin/clock is stripped" is_stripped "$ROOT/usr/bin/clock"
+expect_eq "usr/bin/clock's machine" "$(program_multiarch "$ROOT/usr/bin/clock")" "$MULTIARCH"
 
 echo "--- desktop entry"
 DESKTOP=$ROOT/usr/share/applications/clock.desktop
@@ -174,7 +184,10 @@ start_x_session "$WORK" 1024x768 openbox || {
     exit 1
 }
 
-"$ROOT/usr/bin/clock" >"$WORK/clock.out" 2>"$WORK/clock.err" &
+program_command "$ROOT/usr/bin/clock"
+[[ ${PROGRAM_COMMAND[0]} != qemu-* ]] || require "${PROGRAM_COMMAND[0]}" qemu-user
+echo "started as: ${PROGRAM_COMMAND[*]}"
+"${PROGRAM_COMMAND[@]}" >"$WORK/clock.out" 2>"$WORK/clock.err" &
 CLOCK_PID=$!
 find_window() { WIN=$(xdotool search --onlyvisible --name '^Clock$' 2>/dev/null | head -n 1) && [[ -n $WIN ]]; }
 if ! wait_until 10 find_window; then

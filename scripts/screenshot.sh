@@ -18,8 +18,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# libfaketime of the program's own architecture (also an arm64 build's,
+# which then runs under qemu).
 source tests/lib/x_session.sh
 faketime=$(faketime_preload "$clock") || { echo "screenshot.sh: libfaketime is missing for $clock" >&2; exit 1; }
+program_command "$clock" "$faketime"
 
 # The server picks a free display number and writes it once it listens.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
@@ -28,8 +31,7 @@ for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
 export DISPLAY=":$(cat "$work/display")"
 
 # The clock's time stands still at 10:10:30; its timer runs on.
-env LD_PRELOAD="$faketime" FAKETIME="2026-01-01 10:10:30" \
-    DONT_FAKE_MONOTONIC=1 TZ=UTC "$clock" &
+env FAKETIME="2026-01-01 10:10:30" DONT_FAKE_MONOTONIC=1 TZ=UTC "${PROGRAM_COMMAND[@]}" &
 program=$!
 window=""
 for _ in $(seq 100); do

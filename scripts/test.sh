@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the clock for Linux and for Windows, and
-# runs every test: the Linux one natively and in Xvfb, the Windows one under
-# Wine, and the packages of both.
+# Installs what is missing, builds the clock for Linux, for Windows and for
+# Linux on 64-bit ARM, and runs every test: the Linux one natively and in
+# Xvfb, the Windows one under Wine, the ARM one under qemu, and the packages
+# of all three.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
@@ -17,6 +18,22 @@ cmake --preset mingw
 cmake --build --preset mingw
 ctest --preset mingw
 scripts/check-zip.sh build/mingw
+
+# Linux on 64-bit ARM, cross-built: its unit, backend and end-to-end tests
+# and its .deb under qemu.
+cmake --preset arm64
+cmake --build --preset arm64
+scripts/check-hardening.sh build/arm64/clock
+ctest --preset arm64
+scripts/check-package.sh build/arm64
+
+# Linux on 64-bit ARM, cross-built: its unit, backend and end-to-end tests
+# and its .deb under qemu.
+cmake --preset arm64
+cmake --build --preset arm64
+scripts/check-hardening.sh build/arm64/clock
+ctest --preset arm64
+scripts/check-package.sh build/arm64
 
 # The unit, backend and end-to-end tests again under AddressSanitizer and
 # UndefinedBehaviorSanitizer.

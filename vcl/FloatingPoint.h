@@ -1,10 +1,11 @@
 #pragma once
 
-// The x87 unit in the mode the readings rely on: 64-bit significands,
-// rounding to nearest. Windows x64 starts threads at 53 bits, so the mode is
-// set explicitly rather than taken from the platform's default.
+// The floating-point mode the readings rely on: long double with at least a
+// 64-bit significand, rounding to nearest. What that takes depends on the
+// architecture; see FloatingPoint.cpp.
 void SetExtendedPrecision();
 
+#if defined(__i386__) || defined(__x86_64__)
 // The x87 control word as it stands, and a way to put it back, for the
 // tests.
 unsigned short GetX87ControlWord();
@@ -13,3 +14,4 @@ void SetX87ControlWord(unsigned short word);
 // The control word that Windows x64 gives a new thread: 53-bit significands,
 // rounding to nearest, every exception masked.
 constexpr unsigned short WindowsStartControlWord = 0x027F;
+#endif

@@ -3,13 +3,24 @@
 # starts it, in a private Xvfb with openbox, and looked at from outside
 # through clock_observer. One line per case, then "N passed, M failed".
 #
-# Usage: run_e2e.sh <clock> <clock_observer> <window/MainIcon.txt> <screenshot dir>
+# A program built for another architecture runs under qemu's user mode; with
+# --reference, its faces at fixed times must also match, pixel for pixel,
+# those of the reference program (the host's build of the same sources).
+#
+# Usage: run_e2e.sh [--reference <clock>] <clock> <clock_observer> <window/MainIcon.txt>
+#                   <screenshot dir>
 # Needs: Xvfb (xvfb), openbox, xprop (x11-utils), libfaketime, xrdb (x11-xserver-utils) and,
-# for the PNG screenshots, convert (imagemagick).
+# for the PNG screenshots, convert (imagemagick); for an arm64 program
+# qemu-user and libfaketime:arm64.
 set -euo pipefail
 
+REFERENCE=""
+if [[ ${1:-} == --reference ]]; then
+    REFERENCE=$(realpath "$2")
+    shift 2
+fi
 if (($# != 4)); then
-    echo "usage: $0 <clock> <clock_observer> <MainIcon.txt> <screenshot dir>" >&2
+    echo "usage: $0 [--reference <clock>] <clock> <clock_observer> <MainIcon.txt> <screenshot dir>" >&2
     exit 2
 fi
 CLOCK=$(realpath "$1")
@@ -62,7 +73,7 @@ expect_blank_with_label() { # <picture>
 
 case_window() {
     local l r t b x y outer_w outer_h left top
-    start_clock "$CLOCK" && find_clock || return 1
+    start_clock "${RUN_CLOCK[@]}" && find_clock || return 1
     read_props "$WIN"
     expect_eq "WM_NAME" "$(prop WM_NAME)" "Clock"
     expect_eq "_NET_WM_NAME" "$(prop _NET_WM_NAME)" "Clock"
@@ -82,13 +93,13 @@ case_window() {
 }
 
 case_fixed_size() {
-    start_clock "$CLOCK" && find_clock || return 1
+    start_clock "${RUN_CLOCK[@]}" && find_clock || return 1
     read_props "$WIN"
     expect_fixed_size
 }
 
 case_icon() {
-    start_clock "$CLOCK" && find_clock || return 1
+    start_clock "${RUN_CLOCK[@]}" && find_clock || return 1
     read_props "$WIN"
     expect_word "_NET_WM_ICON sizes" "$(prop _NET_WM_ICON)" 32x32 yes
     expect_icon "$WIN"
@@ -96,7 +107,7 @@ case_icon() {
 
 case_before_first_tick() {
     local since
-    start_clock "$CLOCK" && find_clock || return 1
+    start_clock "${RUN_CLOCK[@]}" && find_clock || return 1
     wait_label 900 || bad "no aqua label after the window mapped"
     snapshot before-first-tick
     since=$(($(now_ms) - MAPPED_MS))
@@ -110,16 +121,25 @@ case_before_first_tick() {
     fi
 }
 
-# Starts the clock with its time frozen at <hh:mm:ss> and takes the picture
-# of its face as face-<hh-mm-ss>.
-snapshot_face_at() { # <hh:mm:ss>
-    start_clock_at "$1" "$CLOCK" && find_clock || return 1
-    wait_face 2500 || {
-        bad "no face within 2.5 s"
-        return 1
-    }
-    sleep 0.1
-    snapshot "face-${1//:/-}"
+# Starts the clock (or another program) with its time frozen at <hh:mm:ss>
+# and takes the picture of its face as [<prefix>]face-<hh-mm-ss>.
+# A repaint that comes after the first tick (the window manager's, on a
+# loaded machine) leaves the window blank until the next one; then the
+# picture is taken again.
+snapshot_face_at() { # <hh:mm:ss> [<program> <prefix>]
+    local name="${3:-}face-${1//:/-}"
+    start_clock_at "$1" "${2:-$CLOCK}" && find_clock || return 1
+    for _ in 1 2 3; do
+        wait_face 2500 || {
+            bad "no face within 2.5 s"
+            return 1
+        }
+        sleep 0.1
+        snapshot "$name"
+        [[ $(count "$WORK/$name.ppm" 69 5 70 10 "$GREY") == 0 ]] || return 0
+        echo "        a repaint blanked the face before the picture; again"
+    done
+    bad "the face was blank in three pictures"
 }
 
 # The hand checks sample each hand at half and three quarters of its length,
@@ -162,9 +182,28 @@ case_face_03_00_00() {
     expect_pixel "$p" 45 80 "$BLACK" "dial inside"
 }
 
+# The same face as the reference program's at the same times, at midnight's
+# edge and in every quarter of the dial.
+case_same_pixels_as_reference() {
+    local time p r differ
+    for time in 10:10:30 03:00:00 23:59:59 07:41:52 16:22:17; do
+        p="$WORK/face-${time//:/-}.ppm" r="$WORK/reference-face-${time//:/-}.ppm"
+        snapshot_face_at "$time" || return 1
+        stop_clock
+        snapshot_face_at "$time" "$REFERENCE" reference- || return 1
+        stop_clock
+        differ=$(cmp -l "$p" "$r" | wc -l) || true
+        if cmp -s "$p" "$r"; then
+            ok "$time: the same pixels as the reference"
+        else
+            bad "$time: $differ bytes differ from the reference's picture (see $SHOTS)"
+        fi
+    done
+}
+
 case_minimise_restore() {
     local since
-    start_clock "$CLOCK" && find_clock || return 1
+    start_clock "${RUN_CLOCK[@]}" && find_clock || return 1
     wait_face 2500 || bad "no face before minimising"
     # A tick that falls between the restore and the picture draws the face
     # early; then the round is repeated.
@@ -200,7 +239,7 @@ case_minimise_restore() {
 
 case_close() {
     local started
-    start_clock "$CLOCK" && find_clock || return 1
+    start_clock "${RUN_CLOCK[@]}" && find_clock || return 1
     started=$(now_ms)
     "$OBSERVE" close "$WIN"
     wait_exit 1000 || {
@@ -215,7 +254,7 @@ case_close() {
 expect_no_display_failure() { # <what> <expected message> <env arguments...>
     local what=$1 message=$2 rc=0
     shift 2
-    env "$@" timeout 10 "$CLOCK" >"$WORK/nodisplay.out" 2>"$WORK/nodisplay.err" || rc=$?
+    env "$@" timeout 10 "${RUN_CLOCK[@]}" >"$WORK/nodisplay.out" 2>"$WORK/nodisplay.err" || rc=$?
     expect_eq "exit code with $what" "$rc" 1
     expect_eq "standard error with $what" "$(cat "$WORK/nodisplay.err")" "$message"
 }
@@ -245,7 +284,7 @@ case_dpi_120() {
 
 dpi_120_checks() {
     local w h size height found=""
-    start_clock "$CLOCK" && find_clock || return 1
+    start_clock "${RUN_CLOCK[@]}" && find_clock || return 1
     read_props "$WIN"
     size=$(prop CLIENT_SIZE)
     w=${size%x*} h=${size#*x}
@@ -259,7 +298,7 @@ dpi_120_checks() {
 }
 
 case_server_killed() {
-    start_clock "$CLOCK" && find_clock || return 1
+    start_clock "${RUN_CLOCK[@]}" && find_clock || return 1
     kill -KILL "$XVFB_PID"
     wait "$XVFB_PID" 2>/dev/null || true
     XVFB_PID=""
@@ -283,10 +322,18 @@ require Xvfb xvfb
 require openbox openbox
 require xprop x11-utils
 require xrdb x11-xserver-utils
-[[ -x $CLOCK ]] || {
-    echo "run_e2e.sh: no program at $CLOCK" >&2
+for program in "$CLOCK" ${REFERENCE:+"$REFERENCE"}; do
+    [[ -x $program ]] || {
+        echo "run_e2e.sh: no program at $program" >&2
+        exit 1
+    }
+done
+program_command "$CLOCK" || {
+    echo "run_e2e.sh: $CLOCK is no program of an architecture known here" >&2
     exit 1
 }
+RUN_CLOCK=("${PROGRAM_COMMAND[@]}")
+[[ ${RUN_CLOCK[0]} != qemu-* ]] || require "${RUN_CLOCK[0]}" qemu-user
 start_x || {
     failed=$((failed + 1))
     exit 1
@@ -297,6 +344,7 @@ run_case "icon: MAINICON in _NET_WM_ICON" case_icon
 run_case "before the first tick: black and the label" case_before_first_tick
 run_case "face at 10:10:30" case_face_10_10_30
 run_case "face at 03:00:00" case_face_03_00_00
+[[ -z $REFERENCE ]] || run_case "faces pixel for pixel as the reference's" case_same_pixels_as_reference
 run_case "minimise and restore" case_minimise_restore
 run_case "close: exit code 0" case_close
 run_case "no display: exit code 1 and a message" case_no_display

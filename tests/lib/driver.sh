@@ -8,9 +8,10 @@
 #                stops everything, removes WORK and prints "N passed, M failed"
 #   X            start_x [text for its report line]; DISPLAY and
 #                DISPLAY_NUMBER once started
-#   the program  start_clock <command...>, start_clock_at <hh:mm:ss> <command...>
-#                (libfaketime), wait_exit <ms>, stop_clock, read_props <window>, prop,
-#                expect_fixed_size
+#   the program  start_clock <command...>,
+#                start_clock_at <hh:mm:ss> <program> [arguments...] (libfaketime,
+#                and qemu for a program of another architecture), wait_exit <ms>,
+#                stop_clock, read_props <window>, prop, expect_fixed_size
 #   pictures     snapshot, save_png, count, expect_pixel, expect_count, wait_count,
 #                wait_face, wait_label, expect_icon, and the face's colours
 #
@@ -119,14 +120,23 @@ start_clock() { # <command...>: the program as the run starts it
     WIN=""
 }
 
-start_clock_at() { # <hh:mm:ss> <command...>: the local time frozen there, the timers running
+# The program runs at the real time when the preload does not take: that
+# fails here, not in the pictures.
+start_clock_at() { # <hh:mm:ss> <program> [arguments...]: the local time frozen there, the timers running
     local preload
     preload=$(faketime_preload "$2") || {
-        bad "libfaketime.so.1 not found (apt-get install libfaketime)"
+        bad "libfaketime.so.1 for $(program_multiarch "$2" || echo "the architecture of $2") not found (apt-get install libfaketime)"
         return 1
     }
-    start_clock env LD_PRELOAD="$preload" FAKETIME="2026-01-01 $1" DONT_FAKE_MONOTONIC=1 TZ=UTC "${@:2}"
+    program_command "$2" "$preload"
+    start_clock env FAKETIME="2026-01-01 $1" DONT_FAKE_MONOTONIC=1 TZ=UTC "${PROGRAM_COMMAND[@]}" "${@:3}"
+    wait_until 10 faketime_mapped_or_ended "$2" || true
+    faketime_mapped "$CLOCK_PID" "$2" || {
+        bad "$(faketime_library "$2") is not mapped into $2, which runs at the real time; it said: $(head -c 300 "$WORK/clock.err")"
+        return 1
+    }
 }
+faketime_mapped_or_ended() { faketime_mapped "$CLOCK_PID" "$1" || ! kill -0 "$CLOCK_PID" 2>/dev/null; }
 
 # Waits for the program to end and sets CLOCK_RC; fails when it outlives the time.
 wait_exit() { # <timeout-ms>

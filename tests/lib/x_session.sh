@@ -12,6 +12,14 @@
 #   stop_x_session                stops what start_x_session started
 #   faketime_preload <program>    the LD_PRELOAD list that puts libfaketime
 #                                 into the program
+#   faketime_mapped <pid> <program>
+#                                 whether the process has the program's
+#                                 libfaketime mapped
+#   program_command <program> [<preload list>]
+#                                 sets PROGRAM_COMMAND to the words that start
+#                                 the program, under qemu when it is built for
+#                                 another architecture than the host's, with
+#                                 the preload list in its environment
 #
 # Messages go to standard error under the name of the sourcing script.
 # Needs: Xvfb (xvfb), and for openbox also openbox and xprop (x11-utils).
@@ -111,10 +119,41 @@ program_multiarch() { # <program>
 # program would run at the real time. A sanitised build needs its runtime
 # first among the preloaded libraries.
 faketime_preload() { # <program>
-    local arch lib asan
-    arch=$(program_multiarch "$1") || return 1
-    lib=/usr/lib/$arch/faketime/libfaketime.so.1
+    local lib asan
+    lib=$(faketime_library "$1") || return 1
     [[ -e $lib ]] || return 1
     asan=$(ldd "$1" 2>/dev/null | awk '$1 ~ /^libasan\./ { print $3 }') || true
     echo "${asan:+$asan:}$lib"
+}
+
+faketime_library() { # <program>
+    local arch
+    arch=$(program_multiarch "$1") || return 1
+    echo "/usr/lib/$arch/faketime/libfaketime.so.1"
+}
+
+# The loader skips a preload that it cannot use with a line on standard
+# error at most, and the program then runs at the real time: what needs the
+# fixed time checks the process's mappings for the library of the program's
+# own architecture (under qemu, one of the host's would be in qemu).
+faketime_mapped() { # <pid> <program>
+    local lib
+    lib=$(faketime_library "$2") || return 1
+    grep -qF " $lib" "/proc/$1/maps" 2>/dev/null
+}
+
+# qemu's user mode runs a program of another architecture; the arm64
+# loader and libraries are the multiarch packages', found at their own paths.
+# LD_PRELOAD in qemu's environment would be loaded into qemu itself, so -E
+# puts the list into the program's.
+program_command() { # <program> [<preload list>]
+    local arch
+    arch=$(program_multiarch "$1") || return 1
+    if [[ $arch == "$(program_multiarch "$BASH")" ]]; then
+        PROGRAM_COMMAND=("$1")
+        [[ -z ${2:-} ]] || PROGRAM_COMMAND=(env "LD_PRELOAD=$2" "$1")
+    else
+        PROGRAM_COMMAND=("qemu-${arch%%-*}" "$1")
+        [[ -z ${2:-} ]] || PROGRAM_COMMAND=("qemu-${arch%%-*}" -E "LD_PRELOAD=$2" "$1")
+    fi
 }

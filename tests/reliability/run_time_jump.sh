@@ -88,6 +88,10 @@ WIN=$("$OBSERVE" find-window Clock 5000) || {
     bad "no clock window; the program said: $(head -c 300 "$WORK/clock.err")"
     exit 1
 }
+faketime_mapped "$CLOCK_PID" "$TICK_LOG" || {
+    bad "$(faketime_library "$TICK_LOG") is not mapped into the program, which runs at the real time"
+    exit 1
+}
 wait_ticks_past 5 "$LOG" 1 || {
     bad "no ticks; the program said: $(head -c 300 "$WORK/clock.err")"
     exit 1

@@ -1,5 +1,7 @@
+#include <cfenv>
 #include <clocale>
 #include <locale>
+#include <vector>
 
 #include "NullFixture.h"
 #include "clock/ClockReadings.h"
@@ -9,6 +11,14 @@ namespace {
 
 class ClockReadingsTest : public NullTest {
 protected:
+    // Made while the unit rounds to nearest, so that a test may sweep in
+    // another mode.
+    ClockReadingsTest() {
+        for (int k = 0; k < 24 * 3600; ++k) {
+            NearestHours.push_back(Nearest(k, 3600));
+        }
+    }
+
     void ScriptFields(int h, int n, int s) { Null.Times.push_back({2026, 12, 18, h, n, s, 0}); }
 
     // The hour readings of all 86,400 triples that miss the nearest double;
@@ -20,7 +30,7 @@ protected:
             for (int n = 0; n < 60; ++n) {
                 for (int s = 0; s < 60; ++s) {
                     ScriptFields(h, n, s);
-                    const double expected = Nearest(h * 3600 + n * 60 + s, 3600);
+                    const double expected = NearestHours[h * 3600 + n * 60 + s];
                     misses += HourPosition() != expected ? 1 : 0;
                     observe(h, n, s, expected);
                 }
@@ -32,6 +42,8 @@ protected:
     // The double nearest to k / d: IEEE division of two exact integers
     // rounds once, to nearest.
     static double Nearest(int k, int d) { return static_cast<double>(k) / static_cast<double>(d); }
+
+    std::vector<double> NearestHours;
 };
 
 TEST_F(ClockReadingsTest, ExactnessExamples) {
@@ -83,6 +95,7 @@ TEST_F(ClockReadingsTest, SweepMatchesTheNearestDouble) {
     EXPECT_GT(naiveMinuteMisses, 10);
 }
 
+#if defined(__i386__) || defined(__x86_64__)
 // Windows starts a thread with 53-bit precision, under which the extended
 // intermediates are no better than doubles; the start-up's set-up restores
 // the exact readings.
@@ -96,6 +109,21 @@ TEST_F(ClockReadingsTest, ExactFromWindowsStartState) {
     EXPECT_GT(missesAt53Bits, 86400 / 5);
     EXPECT_EQ(missesAfterSetUp, 0);
 }
+#else
+// The software binary128 rounds as the hardware is told to: rounding toward
+// zero, a reading that is not a whole number of seconds' worth falls short of
+// the nearest double about half the time; the start-up's set-up restores the
+// exact readings.
+TEST_F(ClockReadingsTest, ExactFromRoundingTowardZero) {
+    ASSERT_EQ(std::fesetround(FE_TOWARDZERO), 0);
+    const int missesTowardZero = HourSweepMisses();
+    SetExtendedPrecision();
+    const int missesAfterSetUp = HourSweepMisses();
+    std::fesetround(FE_TONEAREST);
+    EXPECT_GT(missesTowardZero, 86400 / 5);
+    EXPECT_EQ(missesAfterSetUp, 0);
+}
+#endif
 
 TEST_F(ClockReadingsTest, SamplesAreTakenLargerUnitFirst) {
     // Each sample sees a different field value, so the reading shows which

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "vcl/DateTime.h"
@@ -30,14 +31,24 @@ TEST(DateTime, EpochAndLastDay) {
 // Every day of the range, consecutive, with times that sit on the edges of
 // seconds, minutes and the day, plus one that wanders through the day. A
 // decode that truncated the day fraction would lose a millisecond on about
-// half of them.
-TEST(DateTime, EveryDayDecodesToItsFields) {
+// half of them. The range goes in blocks of four centuries, which ctest can
+// run side by side (under an emulator the whole takes minutes).
+constexpr std::int64_t DaysIn400Years = 146097;
+constexpr std::int64_t LastDay = 2958465;
+
+class EveryDayTest : public ::testing::TestWithParam<std::int64_t> {};
+
+TEST_P(EveryDayTest, DecodesToItsFields) {
     const std::int64_t edges[] = {0,         1,          999,        1000,       59'999,
                                   3'599'999, 43'199'999, 43'200'000, 86'399'000, 86'399'999};
-    TDecodedDate previous = DecodeDate(0.0);
-    ASSERT_EQ(previous, (TDecodedDate{1899, 12, 30}));
+    const std::int64_t first = GetParam() * DaysIn400Years;
+    const std::int64_t last = std::min(first + DaysIn400Years - 1, LastDay);
+    TDecodedDate previous = DecodeDate(static_cast<TDateTime>(first == 0 ? 0 : first - 1));
+    if (first == 0) {
+        ASSERT_EQ(previous, (TDecodedDate{1899, 12, 30}));
+    }
     int failures = 0;
-    for (std::int64_t day = 0; day <= 2958465; ++day) {
+    for (std::int64_t day = first; day <= last; ++day) {
         const auto d = static_cast<TDateTime>(day);
         const TDecodedDate date = DecodeDate(d);
         if (day > 0) {
@@ -60,14 +71,22 @@ TEST(DateTime, EveryDayDecodesToItsFields) {
     EXPECT_EQ(failures, 0);
 }
 
-// The last day has the coarsest fraction: all of its milliseconds.
-TEST(DateTime, EveryMillisecondOfTheLastDay) {
+INSTANTIATE_TEST_SUITE_P(FourCenturies, EveryDayTest,
+                         ::testing::Range<std::int64_t>(0, LastDay / DaysIn400Years + 1));
+
+// The last day has the coarsest fraction: all of its milliseconds, an hour
+// at a time.
+class LastDayTest : public ::testing::TestWithParam<std::int64_t> {};
+
+TEST_P(LastDayTest, EveryMillisecondOfTheHour) {
     const TDateTime last = EncodeDate(9999, 12, 31);
     std::int64_t failures = 0;
-    for (std::int64_t ms = 0; ms < MSecsPerDay; ++ms) {
+    for (std::int64_t ms = GetParam() * 3'600'000; ms < (GetParam() + 1) * 3'600'000; ++ms) {
         failures += DecodeTime(At(last, ms)) == Fields(ms) ? 0 : 1;
     }
     EXPECT_EQ(failures, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Hours, LastDayTest, ::testing::Range<std::int64_t>(0, 24));
 
 } // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cfenv>
+
 #include "NullFixture.h"
 #include "vcl/FloatingPoint.h"
 #include "vcl/SysUtils.h"
@@ -66,6 +68,7 @@ TEST(MulDiv, RoundsHalvesAwayFromZero) {
     }
 }
 
+#if defined(__i386__) || defined(__x86_64__)
 // From Windows' start state, and from one that rounds toward zero, the
 // start-up leaves 64-bit precision and rounding to nearest, the exception
 // masks as they were.
@@ -78,5 +81,16 @@ TEST(FloatingPoint, ExtendedPrecisionRoundToNearest) {
     }
     SetX87ControlWord(saved);
 }
+#else
+// From every other rounding mode the start-up returns to rounding to
+// nearest; binary128 needs nothing else.
+TEST(FloatingPoint, ExtendedPrecisionRoundToNearest) {
+    for (int start : {FE_TOWARDZERO, FE_UPWARD, FE_DOWNWARD, FE_TONEAREST}) {
+        ASSERT_EQ(std::fesetround(start), 0) << start;
+        SetExtendedPrecision();
+        EXPECT_EQ(std::fegetround(), FE_TONEAREST) << start;
+    }
+}
+#endif
 
 } // namespace
