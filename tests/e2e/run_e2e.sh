@@ -152,9 +152,6 @@ case_no_display() {
     fi
 }
 
-# MulDiv for positive numbers: the quotient rounded, halves up.
-mul_div() { echo $((($1 * $2 * 2 + $3) / ($3 * 2))); }
-
 case_dpi_120() {
     local rc=0
     echo 'Xft.dpi: 120' | xrdb -nocpp -merge
@@ -164,17 +161,9 @@ case_dpi_120() {
 }
 
 dpi_120_checks() {
-    local w h size height found=""
     start_clock "$CLOCK" && find_clock || return 1
     read_props "$WIN"
-    size=$(prop CLIENT_SIZE)
-    w=${size%x*} h=${size#*x}
-    if ((w > CLIENT_W && h > CLIENT_H)); then ok "client size at Xft.dpi 120: $size"; else bad "client size at Xft.dpi 120: $size, not larger than ${CLIENT_W}x${CLIENT_H}"; fi
-    for height in $(seq 14 60); do
-        [[ $(mul_div "$CLIENT_W" "$height" 13) == "$w" && $(mul_div "$CLIENT_H" "$height" 13) == "$h" ]] && found=$height && break
-    done
-    if [[ -n $found ]]; then ok "$size is MulDiv(138, H, 13) x MulDiv(136, H, 13) with H = $found"; else bad "$size follows from no text height H"; fi
-    expect_eq "minimum size" "$(prop MIN_SIZE)" "$size"
+    expect_scaled_size "Xft.dpi 120"
     wait_face 2500 && snapshot dpi-120
 }
 

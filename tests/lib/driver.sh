@@ -12,7 +12,7 @@
 #                (libfaketime), find_clock, wait_exit <ms>, stop_clock,
 #                read_props <window>, prop
 #   checks       expect_title_and_size, expect_frame_centred, expect_fixed_size,
-#                expect_minimise_restore, expect_close_exit_0
+#                expect_scaled_size, expect_minimise_restore, expect_close_exit_0
 #   pictures     snapshot, save_png, count, expect_pixel, expect_count, wait_count,
 #                wait_face, wait_label, expect_blank_with_label, expect_icon, and
 #                the face's colours
@@ -202,6 +202,31 @@ expect_frame_centred() {
     ((left >= 0)) || left=0
     ((top >= 0)) || top=0
     expect_eq "frame's top-left corner (frame $l,$r,$t,$b)" "$((x - l)),$((y - t))" "$left,$top"
+}
+
+# MulDiv for positive numbers: the quotient rounded, halves up.
+mul_div() { echo $((($1 * $2 * 2 + $3) / ($3 * 2))); }
+
+# The client area is the form's scaled by a measured text height H over 13,
+# larger than at 96 pixels per inch, and the size hints pin it there.
+expect_scaled_size() { # <what scaled it>
+    local size w h height found=""
+    size=$(prop CLIENT_SIZE)
+    w=${size%x*} h=${size#*x}
+    if ((w > CLIENT_W && h > CLIENT_H)); then
+        ok "client size at $1: $size"
+    else
+        bad "client size at $1: $size, not larger than ${CLIENT_W}x${CLIENT_H}"
+    fi
+    for height in $(seq 14 60); do
+        [[ $(mul_div "$CLIENT_W" "$height" 13) == "$w" && $(mul_div "$CLIENT_H" "$height" 13) == "$h" ]] && found=$height && break
+    done
+    if [[ -n $found ]]; then
+        ok "$size is MulDiv($CLIENT_W, H, 13) x MulDiv($CLIENT_H, H, 13) with H = $found"
+    else
+        bad "$size follows from no text height H"
+    fi
+    expect_eq "minimum size" "$(prop MIN_SIZE)" "$size"
 }
 
 # The size hints of the window read last pin its client area, and the window
