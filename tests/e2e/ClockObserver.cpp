@@ -44,6 +44,7 @@ struct Picture {
 
 Display* display = nullptr;
 bool xFailed = false;
+bool xErrorsExpected = false; // while a wait tries what may fail for a moment
 
 [[noreturn]] void Die(const std::string& message) {
     std::cerr << "clock_observer: " << message << "\n";
@@ -51,6 +52,8 @@ bool xFailed = false;
 }
 
 int OnXError(Display* dpy, XErrorEvent* error) {
+    if (xErrorsExpected)
+        return 0;
     char text[256];
     XGetErrorText(dpy, error->error_code, text, sizeof text);
     std::cerr << "clock_observer: X error: " << text << " (request " << int{error->request_code}
@@ -171,6 +174,20 @@ bool IsMapped(Window window) {
     return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
 }
 
+const char* WmStateName(Window window) {
+    const auto state = GetProperty(window, Intern("WM_STATE"));
+    if (!state || state->Count == 0)
+        return "";
+    switch (Longs(*state)[0]) {
+    case NormalState:
+        return "Normal";
+    case IconicState:
+        return "Iconic";
+    default:
+        return "Withdrawn";
+    }
+}
+
 // A client window, possibly inside a window manager's frame, with this title.
 Window FindTitled(Window parent, const std::string& title) {
     Window root = None;
@@ -236,15 +253,12 @@ int Channel(unsigned long pixel, unsigned long mask) {
     return static_cast<int>(((pixel & mask) >> shift) * 255 / max);
 }
 
-Picture Capture(Window window) {
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display, window, &attributes))
-        Die("no such window");
-    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+std::optional<Picture> ReadArea(Window drawable, int left, int top, int width, int height) {
+    XImage* image = XGetImage(display, drawable, left, top, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (!image)
-        Die("cannot read the window's pixels (is it mapped?)");
-    Picture picture{attributes.width, attributes.height, {}};
+        return std::nullopt;
+    Picture picture{width, height, {}};
     for (int y = 0; y < picture.Height; ++y)
         for (int x = 0; x < picture.Width; ++x) {
             const unsigned long pixel = XGetPixel(image, x, y);
@@ -254,6 +268,51 @@ Picture Capture(Window window) {
         }
     XDestroyImage(image);
     return picture;
+}
+
+Picture CaptureArea(Window drawable, int left, int top, int width, int height) {
+    std::optional<Picture> picture = ReadArea(drawable, left, top, width, height);
+    if (!picture)
+        Die("cannot read the window's pixels (is it mapped?)");
+    return *picture;
+}
+
+Picture Capture(Window window) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes))
+        Die("no such window");
+    return CaptureArea(window, 0, 0, attributes.width, attributes.height);
+}
+
+// A picture of the window if it can be read now. NOTE: while a window
+// manager places a window that it has just mapped (kwin_x11), the window
+// may lie partly off the screen for a moment, and the server then refuses
+// to read it (BadMatch).
+std::optional<Picture> TryCapture(Window window) {
+    xErrorsExpected = true;
+    XWindowAttributes attributes;
+    std::optional<Picture> picture;
+    if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable)
+        picture = ReadArea(window, 0, 0, attributes.width, attributes.height);
+    XSync(display, False);
+    xErrorsExpected = false;
+    return picture;
+}
+
+// The window's client area as the screen shows it: whatever lies over the
+// window shows too.
+Picture CaptureOnScreen(Window window) {
+    const Geometry geometry = ClientGeometry(window);
+    const Window root = DefaultRootWindow(display);
+    const int screenWidth = DisplayWidth(display, DefaultScreen(display));
+    const int screenHeight = DisplayHeight(display, DefaultScreen(display));
+    const int x = std::max(0, geometry.X);
+    const int y = std::max(0, geometry.Y);
+    const int width = std::min(geometry.X + static_cast<int>(geometry.Width), screenWidth) - x;
+    const int height = std::min(geometry.Y + static_cast<int>(geometry.Height), screenHeight) - y;
+    if (width <= 0 || height <= 0)
+        Die("the window lies off the screen");
+    return CaptureArea(root, x, y, width, height);
 }
 
 void WritePpm(const Picture& picture, const std::string& path) {
@@ -336,26 +395,59 @@ int WaitDisplay(char** argv) {
     return opened ? 0 : 1;
 }
 
+// Repeats the request until the check holds or the time is up: a window
+// manager that starts, or that is busy with another window, may miss one.
+bool Insist(const std::function<long()>& left, const std::function<void()>& request,
+            const std::function<bool()>& check) {
+    for (;;) {
+        request();
+        XSync(display, False);
+        if (WaitFor(std::min(500L, left()), check))
+            return true;
+        if (left() == 0)
+            return false;
+    }
+}
+
 // NOTE: openbox names its check window early in its start-up, before it
-// takes requests; one sent before then reaches nobody. A frame-extents
-// request of our own, repeated until answered, shows that it is ready for
-// the program's.
+// takes requests, and kwin_x11 and fluxbox answer no
+// _NET_REQUEST_FRAME_EXTENTS. A window of our own that the manager takes
+// (it sets WM_STATE) and lets go of again shows that it handles requests,
+// and, since it handles them in order, that it is done with every window
+// that went before. Letting go of it before it is destroyed keeps its id,
+// which the next client may be given, out of the manager's books.
 int WaitWindowManager(char** argv) {
     display = OpenDisplay();
     const Window root = DefaultRootWindow(display);
-    const long timeout = Number(argv[0]);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(Number(argv[0]));
+    const auto left = [&] {
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        return std::max(0L, static_cast<long>(ms));
+    };
+    if (!WaitFor(left(),
+                 [&] { return GetProperty(root, Intern("_NET_SUPPORTING_WM_CHECK")).has_value(); }))
+        return 1;
     const Window probe = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
-    const bool answered = WaitFor(timeout, [&] {
-        if (!GetProperty(root, Intern("_NET_SUPPORTING_WM_CHECK"))) {
-            return false;
-        }
-        SendToRoot(probe, Intern("_NET_REQUEST_FRAME_EXTENTS"), 0, 0, 0);
-        return WaitFor(
-            100, [&] { return GetProperty(probe, Intern("_NET_FRAME_EXTENTS")).has_value(); });
-    });
+    XStoreName(display, probe, "clock_observer probe");
+    const bool managed = Insist(
+        left, [&] { XMapWindow(display, probe); },
+        [&] {
+            const std::string state = WmStateName(probe);
+            return state == "Normal" || state == "Iconic";
+        });
+    const bool released = Insist(
+        left, [&] { XWithdrawWindow(display, probe, DefaultScreen(display)); },
+        [&] {
+            const std::string state = WmStateName(probe);
+            return state.empty() || state == "Withdrawn";
+        });
     XDestroyWindow(display, probe);
     XSync(display, False);
-    return answered ? 0 : 1;
+    if (!managed || !released)
+        std::cerr << "clock_observer: the window manager " << (managed ? "kept" : "did not take")
+                  << " a window of ours\n";
+    return managed && released ? 0 : 1;
 }
 
 int FindWindow(char** argv) {
@@ -426,20 +518,6 @@ std::string IconSizes(Window window) {
     return sizes;
 }
 
-const char* WmStateName(Window window) {
-    const auto state = GetProperty(window, Intern("WM_STATE"));
-    if (!state || state->Count == 0)
-        return "";
-    switch (Longs(*state)[0]) {
-    case NormalState:
-        return "Normal";
-    case IconicState:
-        return "Iconic";
-    default:
-        return "Withdrawn";
-    }
-}
-
 int Props(char** argv) {
     display = OpenDisplay();
     const Window window = WindowArg(argv[0]);
@@ -454,6 +532,7 @@ int Props(char** argv) {
               << "_MOTIF_WM_HINTS=" << LongList(GetProperty(window, Intern("_MOTIF_WM_HINTS")))
               << "\n_NET_WM_ICON=" << IconSizes(window) << "\n"
               << "WM_STATE=" << WmStateName(window) << "\n"
+              << "MAPPED=" << (IsMapped(window) ? "yes" : "no") << "\n"
               << "CLIENT_SIZE=" << geometry.Width << "x" << geometry.Height << "\n"
               << "CLIENT_POSITION=" << geometry.X << "," << geometry.Y << "\n"
               << "_NET_FRAME_EXTENTS="
@@ -519,6 +598,19 @@ int Count(char** argv, bool shades) {
     return 0;
 }
 
+// Pixels within the tolerance of the colour in every channel: for pictures
+// of the screen, where a compositing manager may shift colours a little.
+int CountNear(char** argv) {
+    const Rgb colour = ColourArgs(argv + 5);
+    const long tolerance = Number(argv[8]);
+    std::printf("%ld\n", CountPixels(Source(argv[0]), argv + 1, [&](const Rgb& pixel) {
+                    return std::abs(pixel.R - colour.R) <= tolerance &&
+                           std::abs(pixel.G - colour.G) <= tolerance &&
+                           std::abs(pixel.B - colour.B) <= tolerance;
+                }));
+    return 0;
+}
+
 int WaitCount(char** argv) {
     display = OpenDisplay();
     const Window window = WindowArg(argv[0]);
@@ -526,11 +618,26 @@ int WaitCount(char** argv) {
     const auto exact = [&](const Rgb& pixel) { return pixel == colour; };
     long count = 0;
     const bool reached = WaitFor(Number(argv[9]), [&] {
-        count = IsMapped(window) ? CountPixels(Capture(window), argv + 1, exact) : 0;
+        const std::optional<Picture> picture = TryCapture(window);
+        count = picture ? CountPixels(*picture, argv + 1, exact) : 0;
         return count >= Number(argv[8]);
     });
     std::printf("%ld\n", count);
     return reached ? 0 : 1;
+}
+
+// Until the window shows something else than the picture: the next tick.
+int WaitChange(char** argv) {
+    const Picture before = ReadPpm(argv[1]);
+    display = OpenDisplay();
+    const Window window = WindowArg(argv[0]);
+    return WaitFor(Number(argv[2]),
+                   [&] {
+                       const std::optional<Picture> picture = TryCapture(window);
+                       return picture && picture->Pixels != before.Pixels;
+                   })
+               ? 0
+               : 1;
 }
 
 int WaitMapState(char** argv, bool viewable) {
@@ -570,6 +677,126 @@ int Activate(char** argv) {
     return xFailed ? 2 : 0;
 }
 
+// As a pager or taskbar would: _NET_CLOSE_WINDOW, which the manager turns
+// into the close request of its own close button.
+int CloseThroughManager(char** argv) {
+    display = OpenDisplay();
+    SendToRoot(WindowArg(argv[0]), Intern("_NET_CLOSE_WINDOW"), CurrentTime, 2, 0);
+    return xFailed ? 2 : 0;
+}
+
+// As a pager would ask, and as a double click on the title bar asks: to
+// maximise both ways.
+int Maximize(char** argv) {
+    display = OpenDisplay();
+    constexpr long add = 1;
+    SendToRoot(WindowArg(argv[0]), Intern("_NET_WM_STATE"), add,
+               static_cast<long>(Intern("_NET_WM_STATE_MAXIMIZED_VERT")),
+               static_cast<long>(Intern("_NET_WM_STATE_MAXIMIZED_HORZ")));
+    return xFailed ? 2 : 0;
+}
+
+// As a pager asks the manager to resize a window: _NET_MOVERESIZE_WINDOW
+// with the width and height flags and source 2.
+int Resize(char** argv) {
+    display = OpenDisplay();
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = WindowArg(argv[0]);
+    event.xclient.message_type = Intern("_NET_MOVERESIZE_WINDOW");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = (1L << 10) | (1L << 11) | (2L << 12);
+    event.xclient.data.l[3] = Number(argv[1]);
+    event.xclient.data.l[4] = Number(argv[2]);
+    XSendEvent(display, DefaultRootWindow(display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSync(display, False);
+    return xFailed ? 2 : 0;
+}
+
+// The window's frame, or the window itself when it has none: its ancestor
+// among the root's children.
+Window TopLevel(Window window) {
+    for (;;) {
+        Window root = None;
+        Window parent = None;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, window, &root, &parent, &children, &count))
+            Die("no such window");
+        if (children)
+            XFree(children);
+        if (parent == root || parent == None)
+            return window;
+        window = parent;
+    }
+}
+
+// Whether the first window's frame lies above the second's on the screen:
+// the root's children run from the bottom to the top.
+int Stacking(char** argv) {
+    display = OpenDisplay();
+    const Window first = TopLevel(WindowArg(argv[0]));
+    const Window second = TopLevel(WindowArg(argv[1]));
+    Window root = None;
+    Window parent = None;
+    Window* children = nullptr;
+    unsigned count = 0;
+    XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+    long firstAt = -1;
+    long secondAt = -1;
+    for (unsigned i = 0; i < count; ++i) {
+        firstAt = children[i] == first ? i : firstAt;
+        secondAt = children[i] == second ? i : secondAt;
+    }
+    if (children)
+        XFree(children);
+    if (firstAt < 0 || secondAt < 0)
+        Die("a window is not on the screen");
+    std::printf("%s\n", firstAt > secondAt ? "above" : "below");
+    return 0;
+}
+
+int ScreenPixels(char** argv) {
+    display = OpenDisplay();
+    WritePpm(CaptureOnScreen(WindowArg(argv[0])), argv[1]);
+    return xFailed ? 2 : 0;
+}
+
+// Another program's window, opened over the given place of the screen and
+// raised as a newly opened window is; it prints its id and stays until the
+// time is up or it is killed. It is magenta, a colour the clock never shows.
+int Cover(char** argv) {
+    display = OpenDisplay();
+    const Window root = DefaultRootWindow(display);
+    XColor magenta{};
+    magenta.red = magenta.blue = 0xFFFF;
+    magenta.flags = DoRed | DoGreen | DoBlue;
+    XAllocColor(display, DefaultColormap(display, DefaultScreen(display)), &magenta);
+    XSizeHints hints{};
+    hints.flags = USPosition | USSize;
+    hints.x = static_cast<int>(Number(argv[0]));
+    hints.y = static_cast<int>(Number(argv[1]));
+    hints.width = static_cast<int>(Number(argv[2]));
+    hints.height = static_cast<int>(Number(argv[3]));
+    const Window cover =
+        XCreateSimpleWindow(display, root, hints.x, hints.y, static_cast<unsigned>(hints.width),
+                            static_cast<unsigned>(hints.height), 0, 0, magenta.pixel);
+    XStoreName(display, cover, "Cover");
+    XSetWMNormalHints(display, cover, &hints);
+    XMapRaised(display, cover);
+    XSync(display, False);
+    if (!WaitFor(5000, [&] { return IsMapped(cover); }))
+        Die("the cover window was not mapped");
+    SendToRoot(cover, Intern("_NET_ACTIVE_WINDOW"), 2, CurrentTime, 0);
+    XRaiseWindow(display, cover);
+    XSync(display, False);
+    std::printf("0x%lx\n", cover);
+    std::fflush(stdout);
+    std::this_thread::sleep_for(std::chrono::milliseconds(Number(argv[4])));
+    return 0;
+}
+
 struct Command {
     int Arguments;
     const char* Usage;
@@ -591,6 +818,11 @@ const std::map<std::string, Command>& Commands() {
         {"count-shades",
          {8, "<id|file.ppm> <x0> <y0> <x1> <y1> <r> <g> <b>",
           [](int, char** a) { return Count(a, true); }}},
+        {"count-near",
+         {9, "<id|file.ppm> <x0> <y0> <x1> <y1> <r> <g> <b> <tolerance>",
+          [](int, char** a) { return CountNear(a); }}},
+        {"wait-change",
+         {3, "<id> <file.ppm> <timeout-ms>", [](int, char** a) { return WaitChange(a); }}},
         {"wait-count",
          {10, "<id> <x0> <y0> <x1> <y1> <r> <g> <b> <min> <timeout-ms>",
           [](int, char** a) { return WaitCount(a); }}},
@@ -601,6 +833,12 @@ const std::map<std::string, Command>& Commands() {
         {"close", {1, "<id>", [](int, char** a) { return Close(a); }}},
         {"iconify", {1, "<id>", [](int, char** a) { return Iconify(a); }}},
         {"activate", {1, "<id>", [](int, char** a) { return Activate(a); }}},
+        {"wm-close", {1, "<id>", [](int, char** a) { return CloseThroughManager(a); }}},
+        {"maximize", {1, "<id>", [](int, char** a) { return Maximize(a); }}},
+        {"resize", {3, "<id> <width> <height>", [](int, char** a) { return Resize(a); }}},
+        {"stacking", {2, "<id> <other id>", [](int, char** a) { return Stacking(a); }}},
+        {"screen-pixels", {2, "<id> <file.ppm>", [](int, char** a) { return ScreenPixels(a); }}},
+        {"cover", {5, "<x> <y> <width> <height> <ms>", [](int, char** a) { return Cover(a); }}},
     };
     return commands;
 }

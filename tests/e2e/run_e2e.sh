@@ -34,19 +34,7 @@ WORK=$(mktemp -d "${TMPDIR:-/tmp}/clock-e2e.XXXXXX")
 # The screen and the window as the form defines them at 96 pixels per inch.
 SCREEN_W=1024 SCREEN_H=768
 CLIENT_W=138 CLIENT_H=136
-MAPPED_MS=""
 source "$HERE/../lib/driver.sh"
-
-# --- The program ---
-
-find_clock() {
-    if WIN=$("$OBSERVE" find-window Clock 5000); then
-        MAPPED_MS=$(now_ms)
-        return 0
-    fi
-    bad "no window titled \"Clock\" within 5 s; the program said: $(head -c 300 "$WORK/clock.err")"
-    return 1
-}
 
 # --- Pictures ---
 
@@ -56,39 +44,13 @@ expect_not_pixel() { # <picture> <x> <y> "<r> <g> <b>" <what>
     if [[ $actual != "$4" ]]; then ok "$5 at ($2, $3): $actual"; else bad "$5 at ($2, $3): $actual"; fi
 }
 
-# Only the repaint's work: black everywhere, the aqua label in its corner.
-expect_blank_with_label() { # <picture>
-    local above beside black_in_label shades
-    above=$(count "$1" 0 0 "$CLIENT_W" 120 "$BLACK")
-    beside=$(count "$1" 0 120 96 "$CLIENT_H" "$BLACK")
-    expect_eq "black pixels outside the label" "$((above + beside))" "$((CLIENT_W * 120 + 96 * (CLIENT_H - 120)))"
-    expect_count "$1" 96 120 "$CLIENT_W" "$CLIENT_H" "$AQUA" 1 10000 "the label's full aqua"
-    expect_count "$1" 96 120 "$CLIENT_W" "$CLIENT_H" "$AQUA" 30 10000 "the label \"Q.Zel\"" shades
-    black_in_label=$(count "$1" 96 120 "$CLIENT_W" "$CLIENT_H" "$BLACK")
-    shades=$(count "$1" 96 120 "$CLIENT_W" "$CLIENT_H" "$AQUA" shades)
-    expect_eq "label pixels neither black nor aqua" "$(((CLIENT_W - 96) * (CLIENT_H - 120) - black_in_label - shades))" 0
-}
-
 # --- Cases ---
 
 case_window() {
-    local l r t b x y outer_w outer_h left top
     start_clock "${RUN_CLOCK[@]}" && find_clock || return 1
     read_props "$WIN"
-    expect_eq "WM_NAME" "$(prop WM_NAME)" "Clock"
-    expect_eq "_NET_WM_NAME" "$(prop _NET_WM_NAME)" "Clock"
-    expect_eq "client size" "$(prop CLIENT_SIZE)" "${CLIENT_W}x${CLIENT_H}"
-    read -r l r t b <<<"$(prop _NET_FRAME_EXTENTS)" || true
-    [[ -n ${b:-} ]] || {
-        bad "no _NET_FRAME_EXTENTS on the window"
-        return 1
-    }
-    IFS=, read -r x y <<<"$(prop CLIENT_POSITION)"
-    outer_w=$((CLIENT_W + l + r)) outer_h=$((CLIENT_H + t + b))
-    left=$(((SCREEN_W - outer_w) / 2)) top=$(((SCREEN_H - outer_h) / 2))
-    ((left >= 0)) || left=0
-    ((top >= 0)) || top=0
-    expect_eq "frame's top-left corner (frame $l,$r,$t,$b)" "$((x - l)),$((y - t))" "$left,$top"
+    expect_title_and_size
+    expect_frame_centred
     expect_word "_NET_WM_STATE" "$(prop _NET_WM_STATE)" _NET_WM_STATE_ABOVE yes
 }
 
@@ -202,53 +164,11 @@ case_same_pixels_as_reference() {
 }
 
 case_minimise_restore() {
-    local since
-    start_clock "${RUN_CLOCK[@]}" && find_clock || return 1
-    wait_face 2500 || bad "no face before minimising"
-    # A tick that falls between the restore and the picture draws the face
-    # early; then the round is repeated.
-    for _ in 1 2 3; do
-        "$OBSERVE" iconify "$WIN"
-        "$OBSERVE" wait-unmapped "$WIN" 2000 || {
-            bad "the window did not go away when iconified"
-            return 1
-        }
-        read_props "$WIN"
-        expect_eq "WM_STATE when minimised" "$(prop WM_STATE)" Iconic
-        expect_eq "client size when minimised" "$(prop CLIENT_SIZE)" "${CLIENT_W}x${CLIENT_H}"
-        sleep 0.3
-        "$OBSERVE" activate "$WIN"
-        "$OBSERVE" wait-mapped "$WIN" 2000 || {
-            bad "the window did not come back when activated"
-            return 1
-        }
-        since=$(now_ms)
-        wait_label 900 || bad "no aqua label after the restore"
-        snapshot restored
-        [[ $(count "$WORK/restored.ppm" 69 5 70 10 "$GREY") == 0 ]] && break
-        echo "        a tick came before the picture; again"
-    done
-    expect_blank_with_label "$WORK/restored.ppm"
-    if wait_face 1500; then
-        ok "the face came back at the next tick, $(($(now_ms) - since)) ms after the restore"
-        snapshot after-restore
-    else
-        bad "no face within 1.5 s of the restore"
-    fi
+    start_clock "${RUN_CLOCK[@]}" && find_clock && expect_minimise_restore
 }
 
 case_close() {
-    local started
-    start_clock "${RUN_CLOCK[@]}" && find_clock || return 1
-    started=$(now_ms)
-    "$OBSERVE" close "$WIN"
-    wait_exit 1000 || {
-        bad "still running 1 s after WM_DELETE_WINDOW"
-        return 1
-    }
-    ok "ended $(($(now_ms) - started)) ms after WM_DELETE_WINDOW"
-    expect_eq "exit code" "$CLOCK_RC" 0
-    expect_eq "standard error" "$(cat "$WORK/clock.err")" ""
+    start_clock "${RUN_CLOCK[@]}" && find_clock && expect_close_exit_0 close WM_DELETE_WINDOW 1000
 }
 
 expect_no_display_failure() { # <what> <expected message> <env arguments...>
@@ -271,9 +191,6 @@ case_no_display() {
     fi
 }
 
-# MulDiv for positive numbers: the quotient rounded, halves up.
-mul_div() { echo $((($1 * $2 * 2 + $3) / ($3 * 2))); }
-
 case_dpi_120() {
     local rc=0
     echo 'Xft.dpi: 120' | xrdb -nocpp -merge
@@ -283,17 +200,9 @@ case_dpi_120() {
 }
 
 dpi_120_checks() {
-    local w h size height found=""
     start_clock "${RUN_CLOCK[@]}" && find_clock || return 1
     read_props "$WIN"
-    size=$(prop CLIENT_SIZE)
-    w=${size%x*} h=${size#*x}
-    if ((w > CLIENT_W && h > CLIENT_H)); then ok "client size at Xft.dpi 120: $size"; else bad "client size at Xft.dpi 120: $size, not larger than ${CLIENT_W}x${CLIENT_H}"; fi
-    for height in $(seq 14 60); do
-        [[ $(mul_div "$CLIENT_W" "$height" 13) == "$w" && $(mul_div "$CLIENT_H" "$height" 13) == "$h" ]] && found=$height && break
-    done
-    if [[ -n $found ]]; then ok "$size is MulDiv(138, H, 13) x MulDiv(136, H, 13) with H = $found"; else bad "$size follows from no text height H"; fi
-    expect_eq "minimum size" "$(prop MIN_SIZE)" "$size"
+    expect_scaled_size "Xft.dpi 120"
     wait_face 2500 && snapshot dpi-120
 }
 

@@ -5,10 +5,15 @@
 # Provides:
 #   require <program> <package>   ends the script when the program is missing
 #   wait_until <seconds> <command...>
-#   start_x_session <dir> <width>x<height> [openbox [<rc.xml>]]
-#                                 Xvfb and optionally openbox, with its stock
-#                                 settings or with <rc.xml>; sets DISPLAY,
+#   start_x_session <dir> <width>x<height> [<manager> [<rc.xml>]]
+#                                 Xvfb and optionally a window manager
+#                                 (start_window_manager); sets DISPLAY,
 #                                 DISPLAY_NUMBER, XVFB_PID and WM_PID
+#   start_window_manager <dir> <manager> [<rc.xml>]
+#                                 one of WINDOW_MANAGERS on DISPLAY, in a
+#                                 process group of its own with everything
+#                                 it starts; openbox with its stock settings
+#                                 or with <rc.xml>
 #   stop_x_session                stops what start_x_session started
 #   faketime_preload <program>    the LD_PRELOAD list that puts libfaketime
 #                                 into the program
@@ -22,9 +27,13 @@
 #                                 the preload list in its environment
 #
 # Messages go to standard error under the name of the sourcing script.
-# Needs: Xvfb (xvfb), and for openbox also openbox and xprop (x11-utils).
+# Needs: Xvfb (xvfb), xprop (x11-utils) for any window manager, and the
+# manager's package: openbox, mutter, kwin-x11 (with kwin-style-breeze for
+# its stock frame), xfwm4 (with xfconf), fluxbox; dbus for the session bus of
+# the first three.
 
 XVFB_PID="" WM_PID="" DISPLAY_NUMBER=""
+WINDOW_MANAGERS=(mutter kwin_x11 xfwm4 fluxbox openbox)
 
 # A driver that keeps a tally of failures (failed) counts the missing program.
 require() { # <program> <package>
@@ -52,11 +61,11 @@ display_number_written() { # <file>
 
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
-start_x_session() { # <dir> <width>x<height> [openbox [<rc.xml>]]
+start_x_session() { # <dir> <width>x<height> [<manager> [<rc.xml>]]
     local dir=$1
     # -displayfd: the server takes the first free number and writes it once
     # it listens, so that two sessions never race for one number.
-    Xvfb -displayfd 3 -screen 0 "${2}x24" -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${2}x24" -nolisten tcp -noreset 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
     XVFB_PID=$!
     wait_until 20 display_number_written "$dir/display" || true
     DISPLAY_NUMBER=$(tr -d '\n' <"$dir/display")
@@ -67,34 +76,87 @@ start_x_session() { # <dir> <width>x<height> [openbox [<rc.xml>]]
         return 1
     fi
     export DISPLAY=":$DISPLAY_NUMBER"
-    [[ ${3:-} == openbox ]] || return 0
-    mkdir -p "$dir/config"
-    if [[ -n ${4:-} ]]; then
-        # Its settings and nothing from the system, not even the menu.
+    [[ -z ${3:-} ]] || start_window_manager "$dir" "$3" "${4:-}"
+}
+
+# The manager's command line, as its desktop starts it on X11, in
+# WM_COMMAND. mutter, kwin_x11 and xfwm4 need a session bus; xfwm4's
+# settings daemon (xfconfd) is started by the bus.
+set_window_manager_command() { # <manager> [<openbox rc.xml>]
+    case $1 in
+    openbox) WM_COMMAND=(openbox --sm-disable ${2:+--config-file "$2"}) ;;
+    mutter) WM_COMMAND=(dbus-run-session -- mutter --x11 --replace --sm-disable) ;;
+    kwin_x11) WM_COMMAND=(dbus-run-session -- kwin_x11 --replace) ;;
+    xfwm4) WM_COMMAND=(dbus-run-session -- xfwm4 --compositor=off --sm-client-disable) ;;
+    fluxbox) WM_COMMAND=(fluxbox) ;;
+    *) return 1 ;;
+    esac
+}
+
+start_window_manager() { # <dir> <manager> [<openbox rc.xml>]
+    local dir=$1 WM_COMMAND=()
+    set_window_manager_command "$2" "${3:-}" || {
+        echo "${0##*/}: no window manager named $2; known: ${WINDOW_MANAGERS[*]}" >&2
+        return 1
+    }
+    # A home, configuration and runtime directory of its own: nothing from
+    # the user's, and nothing written into them (fluxbox makes ~/.fluxbox,
+    # kwin its kwinrc). With <rc.xml>, openbox has its settings and nothing
+    # from the system, not even the menu; without, its stock settings, in
+    # which Alt+F4 closes the active window.
+    mkdir -p "$dir/home" "$dir/config" "$dir/runtime"
+    chmod 700 "$dir/runtime"
+    if [[ -n ${3:-} ]]; then
         mkdir -p "$dir/config/openbox"
         echo '<openbox_menu xmlns="http://openbox.org/3.4/menu"/>' >"$dir/config/openbox/menu.xml"
-        XDG_CONFIG_HOME="$dir/config" XDG_CONFIG_DIRS="$dir/config" \
-            openbox --config-file "$4" --sm-disable >"$dir/openbox.log" 2>&1 &
-    else
-        # An empty configuration home: openbox takes its stock settings, in
-        # which Alt+F4 closes the active window.
-        XDG_CONFIG_HOME="$dir/config" openbox --sm-disable >"$dir/openbox.log" 2>&1 &
     fi
+    # setsid: a process group of its own (a background job of a script
+    # leads none, so setsid needs no fork and WM_PID leads the group), which
+    # stop_x_session ends whole, with the bus and what the bus started.
+    HOME="$dir/home" XDG_CONFIG_HOME="$dir/config" XDG_CONFIG_DIRS="${3:+$dir/config}" \
+        XDG_CACHE_HOME="$dir/home/.cache" XDG_DATA_HOME="$dir/home/.local/share" \
+        XDG_RUNTIME_DIR="$dir/runtime" setsid "${WM_COMMAND[@]}" >"$dir/wm.log" 2>&1 &
     WM_PID=$!
-    wait_until 10 wm_running || {
-        echo "${0##*/}: openbox did not start:" >&2
-        cat "$dir/openbox.log" >&2
+    wait_until 20 wm_running || {
+        echo "${0##*/}: $2 did not start:" >&2
+        cat "$dir/wm.log" >&2
         return 1
     }
 }
 
-stop_x_session() {
-    local pid
-    for pid in "$WM_PID" "$XVFB_PID"; do
-        [[ -n $pid ]] || continue
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
+# Whether a process of the group still runs; the leader, this shell's
+# child, stays a zombie until it is waited for and does not count.
+group_running() { # <process group>
+    local stat line fields
+    for stat in /proc/[0-9]*/stat; do
+        read -r line 2>/dev/null <"$stat" || continue
+        read -ra fields <<<"${line##*) }" # state, parent, group, ...
+        [[ ${fields[2]} == "$1" && ${fields[0]} != Z ]] && return 0
     done
+    return 1
+}
+
+# A manager may take its time over SIGTERM, or ignore it (fluxbox at
+# times): the group gets a moment, then SIGKILL.
+stop_process_group() { # <leader>
+    local deadline=$((SECONDS + 3))
+    kill -TERM -- "-$1" 2>/dev/null || true
+    while group_running "$1"; do
+        ((SECONDS < deadline)) || {
+            kill -KILL -- "-$1" 2>/dev/null || true
+            break
+        }
+        sleep 0.05
+    done
+    wait "$1" 2>/dev/null || true
+}
+
+stop_x_session() {
+    [[ -z $WM_PID ]] || stop_process_group "$WM_PID"
+    if [[ -n $XVFB_PID ]]; then
+        kill "$XVFB_PID" 2>/dev/null || true
+        wait "$XVFB_PID" 2>/dev/null || true
+    fi
     WM_PID="" XVFB_PID=""
 }
 

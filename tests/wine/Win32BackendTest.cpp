@@ -4,6 +4,7 @@
 #include "platform/Backend.h"
 #include "platform/win32/win32_platform.h"
 
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
@@ -401,6 +402,95 @@ TEST_F(Win32Backend, MessageBoxDisablesTheOtherWindowsWhileItIsOpen) {
     EXPECT_FALSE(*enabledMeanwhile);
     EXPECT_TRUE(::IsWindowEnabled(Hwnd()));
     EXPECT_EQ(::GetActiveWindow(), Hwnd());
+}
+
+// The application manifest of the program's resources (Clock.rc), which
+// this executable embeds as Clock.exe does: how the process runs under it,
+// and what the system reads from it.
+class Win32Manifest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char path[MAX_PATH] = "";
+        ASSERT_GT(::GetModuleFileNameA(nullptr, path, sizeof(path)), 0u);
+        ACTCTXA context{};
+        context.cbSize = sizeof(context);
+        context.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
+        context.lpSource = path;
+        context.lpResourceName = MAKEINTRESOURCEA(1); // CREATEPROCESS_MANIFEST_RESOURCE_ID
+        m_context = ::CreateActCtxA(&context);
+        ASSERT_NE(m_context, INVALID_HANDLE_VALUE)
+            << "no manifest resource 1, error " << ::GetLastError();
+    }
+    void TearDown() override {
+        if (m_context != INVALID_HANDLE_VALUE) {
+            ::ReleaseActCtx(m_context);
+        }
+    }
+
+    std::vector<char> Query(ULONG what) const {
+        std::vector<char> buffer(4096);
+        SIZE_T written = 0;
+        if (!::QueryActCtxW(0, m_context, nullptr, what, buffer.data(), buffer.size(), &written)) {
+            written = 0;
+        }
+        buffer.resize(written);
+        return buffer;
+    }
+
+    HANDLE m_context = INVALID_HANDLE_VALUE;
+};
+
+// System DPI awareness: Windows reports the real pixels per inch and does
+// not stretch the window.
+TEST_F(Win32Manifest, TheProcessIsDpiAware) { EXPECT_TRUE(::IsProcessDPIAware()); }
+
+TEST_F(Win32Manifest, CommonControls6ServeTheProcess) {
+    ACTCTX_SECTION_KEYED_DATA data{};
+    data.cbSize = sizeof(data);
+    EXPECT_TRUE(::FindActCtxSectionStringA(0, nullptr, ACTIVATION_CONTEXT_SECTION_DLL_REDIRECTION,
+                                           "comctl32.dll", &data));
+}
+
+TEST_F(Win32Manifest, RunsAsInvoker) {
+    const std::vector<char> buffer = Query(RunlevelInformationInActivationContext);
+    ASSERT_GE(buffer.size(), sizeof(ACTIVATION_CONTEXT_RUN_LEVEL_INFORMATION));
+    const auto* level =
+        reinterpret_cast<const ACTIVATION_CONTEXT_RUN_LEVEL_INFORMATION*>(buffer.data());
+    EXPECT_EQ(level->RunLevel, ACTCTX_RUN_LEVEL_AS_INVOKER);
+    EXPECT_EQ(level->UiAccess, 0u);
+}
+
+TEST_F(Win32Manifest, SupportsWindowsVistaThroughWindows10And11) {
+    // Vista, 7, 8, 8.1, and 10 and 11, which share one identifier.
+    const GUID expected[] = {
+        {0xe2011457, 0x1546, 0x43c5, {0xa5, 0xfe, 0x00, 0x8d, 0xee, 0xe3, 0xd3, 0xf0}},
+        {0x35138b9a, 0x5d96, 0x4fbd, {0x8e, 0x2d, 0xa2, 0x44, 0x02, 0x25, 0xf9, 0x3a}},
+        {0x4a2f28e3, 0x53b9, 0x4441, {0xba, 0x9c, 0xd6, 0x9d, 0x4a, 0x4a, 0x6e, 0x38}},
+        {0x1f676c76, 0x80e1, 0x4239, {0x95, 0xbb, 0x83, 0xd0, 0xf6, 0xd0, 0xda, 0x78}},
+        {0x8e0f7a12, 0xbfb3, 0x4fe8, {0xb9, 0xa5, 0x48, 0xfd, 0x50, 0xa1, 0x5a, 0x9a}},
+    };
+    // The layout of Windows 10 and of Wine, newer than mingw-w64's: each
+    // element carries a MaxVersionTested, and the elements are 8-aligned.
+    struct Element {
+        GUID Id;
+        DWORD Type;
+        ULONGLONG MaxVersionTested;
+    };
+    const std::vector<char> buffer = Query(CompatibilityInformationInActivationContext);
+    ASSERT_GE(buffer.size(), sizeof(ULONGLONG));
+    DWORD count = 0;
+    std::memcpy(&count, buffer.data(), sizeof(count));
+    ASSERT_EQ(buffer.size(), sizeof(ULONGLONG) + count * sizeof(Element));
+    std::vector<GUID> found;
+    for (DWORD i = 0; i < count; ++i) {
+        Element element{};
+        std::memcpy(&element, buffer.data() + sizeof(ULONGLONG) + i * sizeof(element),
+                    sizeof(element));
+        if (element.Type == ACTCTX_COMPATIBILITY_ELEMENT_TYPE_OS) {
+            found.push_back(element.Id);
+        }
+    }
+    EXPECT_EQ(found, std::vector<GUID>(std::begin(expected), std::end(expected)));
 }
 
 } // namespace

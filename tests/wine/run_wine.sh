@@ -233,6 +233,41 @@ case_start_min() {
     close_and_expect_exit_0
 }
 
+# The prefix's screen resolution (winecfg's setting), for the programs that
+# start after it.
+set_log_pixels() { # <pixels per inch>
+    "$WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+}
+
+# At 150 % scaling: the program is DPI aware (its manifest; the backend
+# tests check that), so it is told the real 144 pixels per inch and scales
+# itself by its measured text height, as the Linux build does at Xft.dpi 144.
+case_log_pixels_144() {
+    local rc=0
+    set_log_pixels 144 || {
+        bad "cannot set LogPixels in the prefix's registry"
+        return 1
+    }
+    log_pixels_144_checks || rc=$?
+    set_log_pixels 96
+    return "$rc"
+}
+
+log_pixels_144_checks() {
+    local size
+    start_clock "$WINE" "$CLOCK" && find_windows 8000 both || return 1
+    read_props "$WIN"
+    expect_scaled_size "LogPixels 144"
+    size=$(prop CLIENT_SIZE)
+    if wait_count 0 0 "${size%x*}" "${size#*x}" "$GREY" 3000; then
+        ok "the face is drawn"
+        snapshot wine-log-pixels-144
+    else
+        bad "no face within 3 s"
+    fi
+    close_and_expect_exit_0
+}
+
 require Xvfb xvfb
 require openbox openbox
 require xprop x11-utils
@@ -251,3 +286,4 @@ run_case "minimise and restore" case_minimise_restore
 run_case "started with SW_SHOWMINNOACTIVE" case_started_minimised
 run_case "wine start /max" case_start_max
 run_case "wine start /min" case_start_min
+run_case "LogPixels 144: scaled window" case_log_pixels_144

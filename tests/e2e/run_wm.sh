@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# The clock's window under one window manager, in an Xvfb of its own: the
+# checks of tests/e2e/run_wm_matrix.sh, one case each, from a fresh start of
+# the program. One line per case, then "N passed, M failed".
+#
+# Usage: run_wm.sh <manager> <clock> <clock_observer> <results file> <screenshot dir>
+#   <manager>       one of mutter kwin_x11 xfwm4 fluxbox openbox
+#   <results file>  gets a line per case: its name, PASS or FAIL, the first failure
+# Needs: Xvfb (xvfb), xprop (x11-utils), the manager (tests/lib/x_session.sh)
+# and, for the PNG screenshots, convert (imagemagick).
+set -euo pipefail
+
+if (($# != 5)); then
+    sed -n '6,8p' "$0" >&2
+    exit 2
+fi
+WINDOW_MANAGER=$1
+CLOCK=$(realpath "$2")
+OBSERVE=$(realpath "$3")
+RESULTS=$4
+SHOTS=$5
+HERE=$(dirname "$(realpath "$0")")
+mkdir -p "$SHOTS"
+: >"$RESULTS"
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/clock-wm-$WINDOW_MANAGER.XXXXXX")
+
+# The screen and the window as the form defines them at 96 pixels per inch.
+SCREEN_W=1024 SCREEN_H=768
+CLIENT_W=138 CLIENT_H=136
+COVER_PID=""
+source "$HERE/../lib/driver.sh"
+
+# The next case's window may get the id of this one's: the manager is to be
+# done with it first.
+case_cleanup() {
+    stop_cover
+    wait_window_manager || bad "$WINDOW_MANAGER did not take a window after the case"
+}
+
+stop_cover() {
+    [[ -n $COVER_PID ]] || return 0
+    kill "$COVER_PID" 2>/dev/null || true
+    wait "$COVER_PID" 2>/dev/null || true
+    COVER_PID=""
+}
+
+# The clock, mapped and painted, its properties read.
+start_and_read() {
+    start_clock "$CLOCK" && find_clock || return 1
+    wait_label 2000 || bad "no aqua label after the window mapped"
+    read_props "$WIN"
+}
+
+# Whether a rectangle lies within another: x,y and WxH each.
+contains() { # <x,y> <WxH> <x,y> <WxH>
+    local ox oy ow oh ix iy iw ih
+    IFS=, read -r ox oy <<<"$1"
+    IFS=x read -r ow oh <<<"$2"
+    IFS=, read -r ix iy <<<"$3"
+    IFS=x read -r iw ih <<<"$4"
+    ((ix >= ox && iy >= oy && ix + iw <= ox + ow && iy + ih <= oy + oh))
+}
+
+# --- Cases ---
+
+case_title_and_size() {
+    start_and_read || return 1
+    expect_title_and_size
+}
+
+case_centred() {
+    start_and_read || return 1
+    expect_frame_centred
+}
+
+# Another program's window opened later over the clock's place, activated
+# and raised: the clock stays in front, on the screen and in the stacking
+# order.
+case_above_later_window() {
+    local position size x y cover cover_props cover_at cover_size magenta aqua
+    start_and_read || return 1
+    expect_word "_NET_WM_STATE" "$(prop _NET_WM_STATE)" _NET_WM_STATE_ABOVE yes
+    position=$(prop CLIENT_POSITION) size=$(prop CLIENT_SIZE)
+    IFS=, read -r x y <<<"$position"
+    "$OBSERVE" cover $((x - 60)) $((y - 80)) $((CLIENT_W + 120)) $((CLIENT_H + 160)) 20000 \
+        >"$WORK/cover.id" &
+    COVER_PID=$!
+    wait_until 5 grep -q . "$WORK/cover.id" || {
+        bad "the other window did not open"
+        return 1
+    }
+    cover=$(<"$WORK/cover.id")
+    wait_window_manager || bad "$WINDOW_MANAGER did not take a window after the other one"
+    sleep 0.2
+    cover_props=$("$OBSERVE" props "$cover")
+    cover_at=$(sed -n 's/^CLIENT_POSITION=//p' <<<"$cover_props")
+    cover_size=$(sed -n 's/^CLIENT_SIZE=//p' <<<"$cover_props")
+    if contains "$cover_at" "$cover_size" "$position" "$size"; then
+        ok "the other window ($cover_size at $cover_at) lies over the clock ($size at $position)"
+    else
+        bad "the other window ($cover_size at $cover_at) does not cover the clock ($size at $position)"
+    fi
+    expect_eq "the clock's frame in the stacking order" "$("$OBSERVE" stacking "$WIN" "$cover")" above
+    "$OBSERVE" screen-pixels "$WIN" "$WORK/on-screen.ppm"
+    save_png "$WORK/on-screen.ppm" "$WINDOW_MANAGER-above"
+    # A compositing manager (mutter) may shift the colours a little.
+    magenta=$("$OBSERVE" count-near "$WORK/on-screen.ppm" 0 0 "$CLIENT_W" "$CLIENT_H" 255 0 255 64)
+    expect_eq "pixels of the other window on the clock's place on the screen" "$magenta" 0
+    aqua=$("$OBSERVE" count-near "$WORK/on-screen.ppm" 96 120 "$CLIENT_W" "$CLIENT_H" 0 255 255 16)
+    if ((aqua > 0)); then ok "the label on the screen: $aqua pixels"; else bad "no label on the screen"; fi
+}
+
+# The manager offers no maximise and no resize, and does neither when a
+# pager asks it to (_NET_WM_STATE, _NET_MOVERESIZE_WINDOW), as a keyboard
+# shortcut or a taskbar menu does.
+case_no_maximise_or_resize() {
+    start_and_read || return 1
+    expect_fixed_size
+    "$OBSERVE" maximize "$WIN"
+    "$OBSERVE" resize "$WIN" 400 300
+    wait_window_manager || bad "$WINDOW_MANAGER did not take a window after the requests"
+    sleep 0.3
+    read_props "$WIN"
+    expect_eq "client size after asking to maximise and to resize" "$(prop CLIENT_SIZE)" \
+        "${CLIENT_W}x${CLIENT_H}"
+    expect_word "_NET_WM_STATE" "$(prop _NET_WM_STATE)" _NET_WM_STATE_MAXIMIZED_VERT no
+    expect_word "_NET_WM_STATE" "$(prop _NET_WM_STATE)" _NET_WM_STATE_MAXIMIZED_HORZ no
+}
+
+case_minimise_restore() {
+    start_clock "$CLOCK" && find_clock && expect_minimise_restore
+}
+
+# Closed as the manager's close button closes it.
+case_close() {
+    start_and_read && expect_close_exit_0 wm-close _NET_CLOSE_WINDOW 2000
+}
+
+# --- Main ---
+
+require Xvfb xvfb
+require xprop x11-utils
+start_x || {
+    failed=$((failed + 1))
+    printf 'start\tFAIL\t%s did not start\n' "$WINDOW_MANAGER" >>"$RESULTS"
+    exit 1
+}
+run_case "title \"Clock\", 138x136" case_title_and_size
+run_case "above a window opened later" case_above_later_window
+run_case "centred with its frame" case_centred
+run_case "no maximise or resize" case_no_maximise_or_resize
+run_case "minimise, restore, face" case_minimise_restore
+run_case "close: exit code 0" case_close
