@@ -66,8 +66,8 @@ void SendDeleteWindow(XDisplay* display, XWindow window);
 // when it goes: they stand for monitors side by side, since Xvfb puts all
 // its screens at 0,0.
 struct MonitorSpec {
-    const char* Name;
-    bool Primary;
+    const char* Name = "";
+    bool Primary = false;
     platform::Rect Area;
 };
 

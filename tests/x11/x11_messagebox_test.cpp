@@ -336,8 +336,8 @@ TEST_F(MessageBoxOnMonitorsTest, WithoutAParentTheBoxIsCentredOnThePrimaryMonito
     P().ShowWindow(clock_, platform::ShowCommand::Hide);
     int x = -1, y = -1;
     BoxWindow box = Open(x, y);
-    EXPECT_NEAR(x + box.Width / 2.0, 400 + 624 / 2, 1);
-    EXPECT_NEAR(y + box.Height / 2.0, 768 / 2, 1);
+    EXPECT_NEAR(x + box.Width / 2.0, 400 + 624 / 2.0, 1);
+    EXPECT_NEAR(y + box.Height / 2.0, 768 / 2.0, 1);
 }
 
 // The clock at the left edge of the primary monitor: a box centred on it

@@ -266,7 +266,7 @@ TEST_F(WindowTest, WindowDestroyedByAnotherClientEndsTheRunWithOneLine) {
     ::testing::internal::CaptureStderr();
     dc->FillRect({0, 0, 10, 10});
     std::optional<platform::Message> quit;
-    auto deadline = std::chrono::steady_clock::now() + 3s;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     while (!quit && std::chrono::steady_clock::now() < deadline) {
         platform::Message message;
         if (!P().PeekMessage(message)) {
