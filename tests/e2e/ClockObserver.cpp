@@ -6,7 +6,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/Xrandr.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -404,31 +403,6 @@ int WaitManaged(char** argv) {
     return managed ? 0 : 1;
 }
 
-// A RandR 1.5 monitor of no output, as xrandr --setmonitor makes one; a
-// name that starts with "*" makes the primary.
-int SetMonitor(char** argv) {
-    display = OpenDisplay();
-    int major = 0;
-    int minor = 0;
-    if (!XRRQueryVersion(display, &major, &minor) || (major == 1 && minor < 5))
-        Die("the server has no RandR 1.5 monitors");
-    const bool primary = argv[0][0] == '*';
-    XRRMonitorInfo* monitor = XRRAllocateMonitor(display, 0);
-    monitor->name = Intern(argv[0] + (primary ? 1 : 0));
-    monitor->primary = primary;
-    monitor->x = static_cast<int>(Number(argv[1]));
-    monitor->y = static_cast<int>(Number(argv[2]));
-    monitor->width = static_cast<int>(Number(argv[3]));
-    monitor->height = static_cast<int>(Number(argv[4]));
-    // At 96 pixels per inch.
-    monitor->mwidth = monitor->width * 254 / 960;
-    monitor->mheight = monitor->height * 254 / 960;
-    XRRSetMonitor(display, DefaultRootWindow(display), monitor);
-    XRRFreeMonitors(monitor);
-    XSync(display, False);
-    return xFailed ? 2 : 0;
-}
-
 int FindWindow(char** argv) {
     display = OpenDisplay();
     Window found = None;
@@ -674,8 +648,6 @@ const std::map<std::string, Command>& Commands() {
         {"wait-managed", {1, "<timeout-ms>", [](int, char** a) { return WaitManaged(a); }}},
         {"find-window", {2, "<title> <timeout-ms>", [](int, char** a) { return FindWindow(a); }}},
         {"find-windows", {1, "<title>", [](int, char** a) { return FindWindows(a); }}},
-        {"set-monitor",
-         {5, "[*]<name> <x> <y> <width> <height>", [](int, char** a) { return SetMonitor(a); }}},
         {"props", {1, "<id>", [](int, char** a) { return Props(a); }}},
         {"icon", {1, "<id> [file.pam]", [](int n, char** a) { return Icon(n, a); }}},
         {"pixel", {3, "<id|file.ppm> <x> <y>", [](int, char** a) { return PixelAt(a); }}},

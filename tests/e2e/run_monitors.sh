@@ -7,12 +7,13 @@
 #
 # Xvfb puts all its screens at 0,0; Xephyr with +xinerama and several
 # -screen WxH+X+Y, run inside an Xvfb, makes monitors side by side (its
-# RandR reports the first of them as the one monitor). A RandR monitor
-# with a primary elsewhere than at 0,0 is made in Xvfb itself.
+# RandR reports the first of them as the one monitor). RandR monitors with
+# a primary elsewhere than at 0,0 are made in Xvfb itself (xrandr
+# --setmonitor).
 #
 # Usage: run_monitors.sh <clock> <clock_observer> <window/MainIcon.txt> <screenshot dir>
 # Needs: Xvfb (xvfb), Xephyr (xserver-xephyr), openbox, fluxbox, xprop
-# (x11-utils) and libfaketime.
+# (x11-utils), xrandr (x11-xserver-utils) and libfaketime.
 set -euo pipefail
 
 if (($# != 4)); then
@@ -190,7 +191,8 @@ case_larger_first_fluxbox() {
 
 primary_on_the_right() { # [openbox|fluxbox]
     if [[ -n ${1:-} ]]; then start_xvfb 2048x768 "$1"; else start_x_session "$WORK" 2048x768; fi || return 1
-    "$OBSERVE" set-monitor left 0 0 1024 768 && "$OBSERVE" set-monitor '*right' 1024 0 1024 768
+    xrandr --setmonitor left 1024/271x768/203+0+0 none &&
+        xrandr --setmonitor '*right' 1024/271x768/203+1024+0 none
 }
 
 case_primary_on_the_right() {
@@ -241,6 +243,7 @@ require Xephyr xserver-xephyr
 require openbox openbox
 require fluxbox fluxbox
 require xprop x11-utils
+require xrandr x11-xserver-utils
 [[ -x $CLOCK ]] || {
     echo "$DRIVER: no program at $CLOCK" >&2
     exit 1
