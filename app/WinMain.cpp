@@ -8,7 +8,7 @@ int WinMain() {
         Application->Initialize();
         Application->CreateForm(Form1);
         Application->Run();
-        return 0;
+        return Application->ExitCode();
     } catch (const Exception& e) {
         Application->ShowException(e);
     } catch (...) {

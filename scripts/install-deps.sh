@@ -7,9 +7,9 @@
 set -euo pipefail
 
 build=(cmake ninja-build g++ pkg-config libx11-dev libx11-xcb-dev libxcb1-dev libxft-dev
-       libxrender-dev libfontconfig-dev python3)
+       libxrender-dev libxrandr-dev libxinerama-dev libfontconfig-dev python3)
 run=(fonts-liberation2)
-test=(libgtest-dev libbenchmark-dev xvfb openbox libfaketime x11-utils x11-xserver-utils
+test=(libgtest-dev libbenchmark-dev xvfb xserver-xephyr openbox fluxbox libfaketime x11-utils x11-xserver-utils
       locales strace x11-apps xdotool imagemagick libxres-dev valgrind
       desktop-file-utils dpkg-dev file zip cppcheck clang-tidy
       g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev googletest

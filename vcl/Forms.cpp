@@ -378,6 +378,7 @@ bool TApplication::ProcessMessage() {
     }
     if (message.Kind == platform::MessageKind::Quit) {
         FTerminated = true;
+        FExitCode = static_cast<int>(message.Param);
         return true;
     }
     try {

@@ -134,6 +134,8 @@ public:
     void Run();
     void Terminate();
     bool Terminated() const { return FTerminated; }
+    // The code that the quit message carried: 0 after the main form closed.
+    int ExitCode() const { return FExitCode; }
     // Takes one message if there is one; false when the queue was empty.
     bool ProcessMessage();
     void HandleMessage();
@@ -155,6 +157,7 @@ private:
     std::string FTitle;
     platform::WindowHandle FHandle = 0;
     bool FTerminated = false;
+    int FExitCode = 0;
     bool FRunning = false;
 };
 

@@ -52,6 +52,8 @@ void X11Platform::WaitMessage() {
     if (quitPosted_ || socketReadable_ || XQLength(display_) > 0) {
         return;
     }
+    // Every event that could explain an error has been taken by now.
+    errors_.Report();
     int timeout = -1;
     if (std::optional<std::int64_t> deadline = timers_.NextDeadline()) {
         std::int64_t remaining = *deadline - MonotonicNow();
@@ -135,6 +137,9 @@ void X11Platform::Translate(const XEvent& event, Message& message) {
         if (!std::exchange(window->SizeReported, true)) {
             message.Kind = MessageKind::Resize;
         }
+        break;
+    case DestroyNotify:
+        Destroyed(*window);
         break;
     case PropertyNotify:
         if (event.xproperty.atom == atoms_.NetFrameExtents) {

@@ -1,5 +1,6 @@
 #include "platform/x11/x11_messagebox.h"
 
+#include "platform/x11/x11_monitors.h"
 #include "platform/x11/x11_platform.h"
 
 #include <X11/Xatom.h>
@@ -222,7 +223,7 @@ int X11Platform::MessageBox(WindowHandle owner, const std::string& text, const s
     style.Sizeable = false;
     WindowHandle handle = CreateWindow(style, box);
     MakeDialog(*Find(handle), parent);
-    SetWindowPosition(handle, CentredOn(parent, GetWindowSize(handle)));
+    MoveFrame(*Find(handle), CentredOn(parent, GetWindowSize(handle)));
     std::vector<WindowHandle> disabled = DisableAllBut(handle);
     ShowWindow(handle, ShowCommand::Normal);
     Activate(*Find(handle));
@@ -270,9 +271,13 @@ WindowHandle X11Platform::VisibleOwnedWindow(WindowHandle owner) {
     return 0;
 }
 
+// The frame's corner, in the root's coordinates: centred on the parent's
+// client area, or else on the primary monitor, and kept on the monitor of
+// that centre.
 Point X11Platform::CentredOn(WindowHandle parent, Size outer) {
-    Size screen = GetScreenSize();
-    Point centre{screen.Width / 2, screen.Height / 2};
+    std::vector<Rect> monitors = Monitors(display_, root_);
+    const Rect& primary = monitors.front();
+    Point centre{(primary.Left + primary.Right) / 2, (primary.Top + primary.Bottom) / 2};
     if (X11Window* window = Find(parent)) {
         int x = 0;
         int y = 0;
@@ -280,8 +285,11 @@ Point X11Platform::CentredOn(WindowHandle parent, Size outer) {
         XTranslateCoordinates(display_, window->Xid, root_, 0, 0, &x, &y, &child);
         centre = {x + window->Client.Width / 2, y + window->Client.Height / 2};
     }
-    return {std::clamp(centre.X - outer.Width / 2, 0, std::max(0, screen.Width - outer.Width)),
-            std::clamp(centre.Y - outer.Height / 2, 0, std::max(0, screen.Height - outer.Height))};
+    Rect area = MonitorAt(monitors, centre);
+    return {std::clamp(centre.X - outer.Width / 2, area.Left,
+                       std::max(area.Left, area.Right - outer.Width)),
+            std::clamp(centre.Y - outer.Height / 2, area.Top,
+                       std::max(area.Top, area.Bottom - outer.Height))};
 }
 
 void X11Platform::MakeDialog(X11Window& box, WindowHandle parent) {

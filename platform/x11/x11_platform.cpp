@@ -2,13 +2,13 @@
 
 #include "platform/Backend.h"
 #include "platform/EmbeddedResources.h"
+#include "platform/x11/x11_monitors.h"
 
 #include <X11/Xresource.h>
 #include <X11/extensions/Xrender.h>
 #include <climits>
 #include <cmath>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -23,16 +23,6 @@ int OnIoError(Display*) {
     ssize_t written = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
     (void)written;
     _exit(1);
-}
-
-// A protocol error is a fault of a request, not of the program: it is
-// reported and the program goes on.
-int OnProtocolError(Display* display, XErrorEvent* error) {
-    char text[256] = "";
-    XGetErrorText(display, error->error_code, text, sizeof text);
-    std::fprintf(stderr, "clock: X error: %s (request %d.%d, resource 0x%lx)\n", text,
-                 error->request_code, error->minor_code, error->resourceid);
-    return 0;
 }
 
 } // namespace
@@ -50,7 +40,7 @@ std::unique_ptr<Platform> OpenBackend(std::string& error) {
         return nullptr;
     }
     XSetIOErrorHandler(OnIoError);
-    XSetErrorHandler(OnProtocolError);
+    XSetErrorHandler(x11::X11Errors::Handle);
     return std::make_unique<x11::X11Platform>(display);
 }
 
@@ -125,7 +115,7 @@ std::optional<double> ResourceDpi(Display* display) {
 void X11Platform::DisplayCloser::operator()(Display* display) const { XCloseDisplay(display); }
 
 X11Platform::X11Platform(Display* display)
-    : connection_(display), display_(display), screen_(DefaultScreen(display)),
+    : errors_(display), connection_(display), display_(display), screen_(DefaultScreen(display)),
       root_(RootWindow(display, screen_)), colors_(display, screen_), fonts_(display, screen_) {
     // NOTE: Xlib runs the close hooks of extensions newest first. Xft frees
     // its pictures in its hook through RENDER, so RENDER must be set up
@@ -143,8 +133,11 @@ X11Platform::~X11Platform() {
     }
 }
 
+// As GetSystemMetrics: the primary monitor, not the root, which spans them
+// all.
 Size X11Platform::GetScreenSize() {
-    return {DisplayWidth(display_, screen_), DisplayHeight(display_, screen_)};
+    Rect primary = Monitors(display_, root_).front();
+    return {primary.Right - primary.Left, primary.Bottom - primary.Top};
 }
 
 int X11Platform::GetLogicalPixelsPerInch() {

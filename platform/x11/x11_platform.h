@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 #include "platform/x11/x11_colors.h"
+#include "platform/x11/x11_errors.h"
 #include "platform/x11/x11_fonts.h"
 #include "platform/x11/x11_time.h"
 #include "platform/x11/x11_timers.h"
@@ -102,6 +103,8 @@ private:
     void ChangeNetWmState(const X11Window& window, Atom first, Atom second);
     void Map(X11Window& window, int initialState, bool maximized);
     void Activate(const X11Window& window);
+    void MoveFrame(X11Window& window, Point corner);
+    void Destroyed(const X11Window& window);
     void ReadFrameExtents(X11Window& window);
     void RequestFrameExtents(X11Window& window);
     bool WindowManagerPresent();
@@ -128,7 +131,10 @@ private:
         void operator()(Display* display) const;
     };
 
-    // Declared first, so that the fonts, colours and device contexts are
+    // Before the connection, so that the errors of its closing still find
+    // their record.
+    X11Errors errors_;
+    // Declared early, so that the fonts, colours and device contexts are
     // freed before the connection closes.
     std::unique_ptr<Display, DisplayCloser> connection_;
     Display* display_;

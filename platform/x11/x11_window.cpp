@@ -1,9 +1,12 @@
 #include "platform/x11/x11_platform.h"
 
+#include "platform/x11/x11_monitors.h"
+
 #include <X11/Xatom.h>
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <poll.h>
 #include <unistd.h>
@@ -107,6 +110,7 @@ WindowHandle X11Platform::CreateWindow(const WindowStyle& style, WindowHandler& 
     window->Owner = style.Owner;
     window->Sizeable = style.Sizeable;
     window->TopMost = style.TopMost;
+    window->Caption = style.Caption;
     window->Damage.reset(XCreateRegion());
     ::Window xid = window->Xid;
     SetCommonProperties(xid, atoms_.NetWmWindowTypeNormal, style.Caption);
@@ -193,9 +197,12 @@ bool X11Platform::IsWindowVisible(WindowHandle handle) {
     return window != nullptr && window->Visible;
 }
 
+// Positions count from the primary monitor's corner, as on Windows, where
+// that corner is the origin of the screen.
 void X11Platform::SetWindowPosition(WindowHandle handle, Point position) {
     if (X11Window* window = Find(handle); window != nullptr && window->Xid != 0) {
-        XMoveWindow(display_, window->Xid, position.X, position.Y);
+        Rect primary = Monitors(display_, root_).front();
+        MoveFrame(*window, {primary.Left + position.X, primary.Top + position.Y});
     }
 }
 
@@ -236,6 +243,7 @@ Size X11Platform::GetWindowSize(WindowHandle handle) {
 
 void X11Platform::SetWindowCaption(WindowHandle handle, const std::string& caption) {
     if (X11Window* window = Find(handle); window != nullptr && window->Xid != 0) {
+        window->Caption = caption;
         SetCaption(window->Xid, caption);
     }
 }
@@ -326,12 +334,12 @@ void X11Platform::SetCaption(::Window xid, const std::string& caption) {
                     static_cast<int>(caption.size()));
 }
 
-// The position flags and north-west gravity make the window manager put the
-// frame's top-left corner where SetWindowPosition says.
+// The position flags make the window manager keep the position asked for;
+// the gravity is MoveFrame's choice.
 void X11Platform::SetSizeHints(const X11Window& window) {
     XSizeHints hints{};
     hints.flags = PPosition | USPosition | PWinGravity;
-    hints.win_gravity = NorthWestGravity;
+    hints.win_gravity = window.Gravity;
     if (!window.Sizeable && !window.Maximized) {
         hints.flags |= PMinSize | PMaxSize;
         hints.min_width = hints.max_width = window.Client.Width;
@@ -467,6 +475,38 @@ void X11Platform::Activate(const X11Window& window) {
     XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
 }
 
+// NOTE: the frame's size is known before the window is mapped only where
+// the window manager answers _NET_REQUEST_FRAME_EXTENTS in time; fluxbox
+// does not, and sets _NET_FRAME_EXTENTS once it manages the window. Then
+// the caller has placed a frame of the client's size, and CenterGravity
+// has the manager keep that rectangle's centre for the real frame's, so
+// that the frame is centred as meant, without a second move and without
+// showing in a wrong place first (fluxbox, mutter, kwin_x11 and xfwm4
+// centre so). Where the size is known, NorthWestGravity puts the frame's
+// corner on the one given: openbox, which answers, offsets a
+// CenterGravity frame by half the difference of its top and bottom edges
+// instead of centring it. Without a window manager the server ignores the
+// gravity and the window goes where it is asked.
+void X11Platform::MoveFrame(X11Window& window, Point corner) {
+    int gravity = window.FrameReported ? NorthWestGravity : CenterGravity;
+    if (gravity != window.Gravity) {
+        window.Gravity = gravity;
+        SetSizeHints(window);
+    }
+    XMoveWindow(display_, window.Xid, corner.X, corner.Y);
+}
+
+// Another program destroyed the window: the program's own destruction
+// forgets a window before the server reports it. The clock can neither draw
+// nor be closed any more, so it ends with one line that says why; the
+// errors that the requests still on their way bring back add nothing to it.
+void X11Platform::Destroyed(const X11Window& window) {
+    std::fprintf(stderr, "clock: the window \"%s\" was destroyed by another program\n",
+                 window.Caption.c_str());
+    errors_.Silence();
+    PostQuitMessage(1);
+}
+
 void X11Platform::ReadFrameExtents(X11Window& window) {
     Atom type = 0;
     int format = 0;
@@ -475,11 +515,13 @@ void X11Platform::ReadFrameExtents(X11Window& window) {
     unsigned char* data = nullptr;
     window.Frame = {};
     window.ExtentsKnown = true;
+    window.FrameReported = false;
     if (XGetWindowProperty(display_, window.Xid, atoms_.NetFrameExtents, 0, 4, False, XA_CARDINAL,
                            &type, &format, &count, &after, &data) != Success) {
         return;
     }
-    if (type == XA_CARDINAL && format == 32 && count == 4) {
+    window.FrameReported = type == XA_CARDINAL && format == 32 && count == 4;
+    if (window.FrameReported) {
         const long* extents = reinterpret_cast<const long*>(data);
         window.Frame = {extents[0], extents[1], extents[2], extents[3]};
     }

@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <memory>
+#include <string>
 
 namespace platform::x11 {
 
@@ -31,6 +32,7 @@ struct X11Window {
     ::Window Xid = 0; // 0 for a message window
     WindowHandler* Handler = nullptr;
     WindowHandle Owner = 0;
+    std::string Caption;
     Size Client;
     bool Sizeable = true;
     bool Maximized = false; // asked to open or be maximised
@@ -39,10 +41,12 @@ struct X11Window {
     // As WS_VISIBLE: shown, also while minimised.
     bool Visible = false;
     bool Enabled = true;
-    bool Withdrawn = true;     // hidden, or never shown
-    bool SizeReported = false; // its first size after showing went out
-    bool ExtentsKnown = false;
+    bool Withdrawn = true;      // hidden, or never shown
+    bool SizeReported = false;  // its first size after showing went out
+    bool ExtentsKnown = false;  // Frame holds what there is to know
+    bool FrameReported = false; // by the window manager's _NET_FRAME_EXTENTS
     FrameExtents Frame;
+    int Gravity = NorthWestGravity; // of WM_NORMAL_HINTS
     unsigned long MotifFunctions = 0;
     unsigned long MotifDecorations = 0;
     RegionPtr Damage; // exposed area that awaits its Paint

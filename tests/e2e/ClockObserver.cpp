@@ -450,6 +450,51 @@ int WaitWindowManager(char** argv) {
     return managed && released ? 0 : 1;
 }
 
+// Every mapped client with the title, one id a line; none is no failure.
+void CollectTitled(Window parent, const std::string& title, std::vector<Window>& found) {
+    Window root = None;
+    Window up = None;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, parent, &root, &up, &children, &count))
+        return;
+    for (unsigned i = 0; i < count; ++i) {
+        if (WindowName(children[i]) == title && IsMapped(children[i]))
+            found.push_back(children[i]);
+        else
+            CollectTitled(children[i], title, found);
+    }
+    if (children)
+        XFree(children);
+}
+
+int FindWindows(char** argv) {
+    display = OpenDisplay();
+    std::vector<Window> found;
+    CollectTitled(DefaultRootWindow(display), argv[0], found);
+    for (const Window window : found)
+        std::printf("0x%lx\n", window);
+    return 0;
+}
+
+// Maps a window of its own and waits until a window manager has framed it:
+// a manager that answers no _NET_REQUEST_FRAME_EXTENTS (fluxbox) is ready
+// for the program's windows once it manages this one.
+int WaitManaged(char** argv) {
+    display = OpenDisplay();
+    const Window probe =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
+    XMapWindow(display, probe);
+    XSync(display, False);
+    const bool managed = WaitFor(Number(argv[0]), [&] {
+        return GetProperty(probe, Intern("WM_STATE")).has_value() &&
+               GetProperty(probe, Intern("_NET_FRAME_EXTENTS")).has_value();
+    });
+    XDestroyWindow(display, probe);
+    XSync(display, False);
+    return managed ? 0 : 1;
+}
+
 int FindWindow(char** argv) {
     display = OpenDisplay();
     Window found = None;
@@ -662,6 +707,26 @@ int Close(char** argv) {
     return xFailed ? 2 : 0;
 }
 
+// As a pager would: _NET_MOVERESIZE_WINDOW with north-west gravity, which
+// puts the frame's top-left corner at the point; without a window manager
+// the window itself goes there.
+int Move(char** argv) {
+    display = OpenDisplay();
+    const Window window = WindowArg(argv[0]);
+    const int x = static_cast<int>(Number(argv[1]));
+    const int y = static_cast<int>(Number(argv[2]));
+    if (!GetProperty(DefaultRootWindow(display), Intern("_NET_SUPPORTING_WM_CHECK"))) {
+        XMoveWindow(display, window, x, y);
+        XSync(display, False);
+        return xFailed ? 2 : 0;
+    }
+    const long northWest = 1;
+    const long xAndY = (1 << 8) | (1 << 9);
+    const long fromPager = 2L << 12;
+    SendToRoot(window, Intern("_NET_MOVERESIZE_WINDOW"), northWest | xAndY | fromPager, x, y);
+    return xFailed ? 2 : 0;
+}
+
 // As a pager or taskbar would: the ICCCM request to iconify.
 int Iconify(char** argv) {
     display = OpenDisplay();
@@ -807,7 +872,9 @@ const std::map<std::string, Command>& Commands() {
     static const std::map<std::string, Command> commands = {
         {"wait-display", {1, "<timeout-ms>", [](int, char** a) { return WaitDisplay(a); }}},
         {"wait-wm", {1, "<timeout-ms>", [](int, char** a) { return WaitWindowManager(a); }}},
+        {"wait-managed", {1, "<timeout-ms>", [](int, char** a) { return WaitManaged(a); }}},
         {"find-window", {2, "<title> <timeout-ms>", [](int, char** a) { return FindWindow(a); }}},
+        {"find-windows", {1, "<title>", [](int, char** a) { return FindWindows(a); }}},
         {"props", {1, "<id>", [](int, char** a) { return Props(a); }}},
         {"icon", {1, "<id> [file.pam]", [](int n, char** a) { return Icon(n, a); }}},
         {"pixel", {3, "<id|file.ppm> <x> <y>", [](int, char** a) { return PixelAt(a); }}},
@@ -832,6 +899,7 @@ const std::map<std::string, Command>& Commands() {
          {2, "<id> <timeout-ms>", [](int, char** a) { return WaitMapState(a, false); }}},
         {"close", {1, "<id>", [](int, char** a) { return Close(a); }}},
         {"iconify", {1, "<id>", [](int, char** a) { return Iconify(a); }}},
+        {"move", {3, "<id> <x> <y>", [](int, char** a) { return Move(a); }}},
         {"activate", {1, "<id>", [](int, char** a) { return Activate(a); }}},
         {"wm-close", {1, "<id>", [](int, char** a) { return CloseThroughManager(a); }}},
         {"maximize", {1, "<id>", [](int, char** a) { return Maximize(a); }}},

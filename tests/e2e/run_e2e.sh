@@ -9,9 +9,9 @@
 #
 # Usage: run_e2e.sh [--reference <clock>] <clock> <clock_observer> <window/MainIcon.txt>
 #                   <screenshot dir>
-# Needs: Xvfb (xvfb), openbox, xprop (x11-utils), libfaketime, xrdb (x11-xserver-utils) and,
-# for the PNG screenshots, convert (imagemagick); for an arm64 program
-# qemu-user and libfaketime:arm64.
+# Needs: Xvfb (xvfb), openbox, xprop (x11-utils), libfaketime, xrdb (x11-xserver-utils),
+# xdotool and, for the PNG screenshots, convert (imagemagick); for an arm64
+# program qemu-user and libfaketime:arm64.
 set -euo pipefail
 
 REFERENCE=""
@@ -171,6 +171,26 @@ case_close() {
     start_clock "${RUN_CLOCK[@]}" && find_clock && expect_close_exit_0 close WM_DELETE_WINDOW 1000
 }
 
+# Another client destroys the window, as xdotool windowclose does, after a
+# tick has drawn on it: the program ends at once, says so in one line and
+# nothing else, with exit code 1.
+case_destroyed() {
+    local started
+    start_clock "${RUN_CLOCK[@]}" && find_clock || return 1
+    wait_face 2500 || bad "no face before the window was destroyed"
+    started=$(now_ms)
+    xdotool windowclose "$WIN"
+    WIN=""
+    wait_exit 1000 || {
+        bad "still running 1 s after its window was destroyed"
+        return 1
+    }
+    ok "ended $(($(now_ms) - started)) ms after its window was destroyed"
+    expect_eq "exit code" "$CLOCK_RC" 1
+    expect_eq "standard error" "$(cat "$WORK/clock.err")" \
+        'clock: the window "Clock" was destroyed by another program'
+}
+
 expect_no_display_failure() { # <what> <expected message> <env arguments...>
     local what=$1 message=$2 rc=0
     shift 2
@@ -231,6 +251,7 @@ require Xvfb xvfb
 require openbox openbox
 require xprop x11-utils
 require xrdb x11-xserver-utils
+require xdotool xdotool
 for program in "$CLOCK" ${REFERENCE:+"$REFERENCE"}; do
     [[ -x $program ]] || {
         echo "run_e2e.sh: no program at $program" >&2
@@ -256,6 +277,7 @@ run_case "face at 03:00:00" case_face_03_00_00
 [[ -z $REFERENCE ]] || run_case "faces pixel for pixel as the reference's" case_same_pixels_as_reference
 run_case "minimise and restore" case_minimise_restore
 run_case "close: exit code 0" case_close
+run_case "destroyed by another program: exit code 1 and one line" case_destroyed
 run_case "no display: exit code 1 and a message" case_no_display
 run_case "Xft.dpi 120: scaled window" case_dpi_120
 run_case "X server killed: the program ends" case_server_killed

@@ -64,7 +64,9 @@ wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'windo
 start_x_session() { # <dir> <width>x<height> [<manager> [<rc.xml>]]
     local dir=$1
     # -displayfd: the server takes the first free number and writes it once
-    # it listens, so that two sessions never race for one number.
+    # it listens, so that two sessions never race for one number. -noreset:
+    # what a test sets on the server (RandR monitors) outlives the client
+    # that set it, also while no other client is connected.
     Xvfb -displayfd 3 -screen 0 "${2}x24" -nolisten tcp -noreset 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
     XVFB_PID=$!
     wait_until 20 display_number_written "$dir/display" || true

@@ -41,6 +41,14 @@ TEST_F(StartupTest, CloseEndsWithExitCodeZeroAndNoBox) {
     EXPECT_NE(Form1, nullptr) << "Form1 keeps the window to the end";
 }
 
+// The backend ends the run itself when the window is taken away (destroyed
+// by another program); its exit code becomes the program's.
+TEST_F(StartupTest, QuitFromTheBackendGivesItsExitCode) {
+    Null.OnWait = [&] { Null.PostQuitMessage(1); };
+    EXPECT_EQ(WinMain(), 1);
+    EXPECT_TRUE(Null.MessageBoxes.empty());
+}
+
 TEST_F(StartupTest, RefusedTimerFailsTheStartWithOneBox) {
     Null.RefuseTimers = true;
     EXPECT_EQ(WinMain(), 1);

@@ -4,6 +4,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 #include <cstdlib>
 #include <cstring>
 
@@ -97,6 +98,38 @@ void SendDeleteWindow(Display* display, Window window) {
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, window, False, NoEventMask, &event);
     XFlush(display);
+}
+
+bool FakeMonitors::Supported(Display* display) {
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    return XRRQueryExtension(display, &eventBase, &errorBase) &&
+           XRRQueryVersion(display, &major, &minor) && (major > 1 || minor >= 5);
+}
+
+FakeMonitors::FakeMonitors(Display* display, const std::vector<MonitorSpec>& monitors)
+    : display_(display) {
+    for (const MonitorSpec& spec : monitors) {
+        XRRMonitorInfo* monitor = XRRAllocateMonitor(display, 0);
+        monitor->name = AtomNamed(display, spec.Name);
+        monitor->primary = spec.Primary;
+        monitor->x = spec.Area.Left;
+        monitor->y = spec.Area.Top;
+        monitor->width = spec.Area.Right - spec.Area.Left;
+        monitor->height = spec.Area.Bottom - spec.Area.Top;
+        monitor->mwidth = monitor->width / 4;
+        monitor->mheight = monitor->height / 4;
+        XRRSetMonitor(display, DefaultRootWindow(display), monitor);
+        XRRFreeMonitors(monitor);
+        names_.push_back(AtomNamed(display, spec.Name));
+    }
+    XSync(display, False);
+}
+
+FakeMonitors::~FakeMonitors() {
+    for (Atom name : names_) {
+        XRRDeleteMonitor(display_, DefaultRootWindow(display_), name);
+    }
+    XSync(display_, False);
 }
 
 void BackendTest::SetUp() { Open(SharedDisplay()); }

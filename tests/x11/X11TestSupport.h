@@ -62,6 +62,29 @@ bool HasAtom(const std::vector<long>& atoms, XAtom atom);
 // Sends what a window manager sends when the user clicks the close button.
 void SendDeleteWindow(XDisplay* display, XWindow window);
 
+// RandR 1.5 monitors of the test's own making on a server, removed again
+// when it goes: they stand for monitors side by side, since Xvfb puts all
+// its screens at 0,0.
+struct MonitorSpec {
+    const char* Name = "";
+    bool Primary = false;
+    platform::Rect Area;
+};
+
+class FakeMonitors {
+public:
+    FakeMonitors(XDisplay* display, const std::vector<MonitorSpec>& monitors);
+    ~FakeMonitors();
+    FakeMonitors(const FakeMonitors&) = delete;
+    FakeMonitors& operator=(const FakeMonitors&) = delete;
+
+    static bool Supported(XDisplay* display);
+
+private:
+    XDisplay* display_;
+    std::vector<XAtom> names_;
+};
+
 // A backend on a server, and a connection of the test's own that looks at
 // its windows from outside.
 class BackendTest : public ::testing::Test {

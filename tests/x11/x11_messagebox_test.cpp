@@ -300,5 +300,57 @@ TEST_F(MessageBoxTest, QuitEndsTheBoxAndStaysPosted) {
     EXPECT_EQ(message.Param, 7);
 }
 
+// Where the box opens on a screen of two monitors, the primary on the right
+// from x = 400: its frame's corner, in the root's coordinates.
+class MessageBoxOnMonitorsTest : public MessageBoxTest {
+protected:
+    void SetUp() override {
+        MessageBoxTest::SetUp();
+        if (!FakeMonitors::Supported(probe_)) {
+            GTEST_SKIP() << "the server has no RandR 1.5 monitors";
+        }
+        monitors_ = std::make_unique<FakeMonitors>(
+            probe_, std::vector<MonitorSpec>{{"left", false, {0, 0, 400, 768}},
+                                             {"right", true, {400, 0, 1024, 768}}});
+    }
+    void TearDown() override {
+        monitors_.reset();
+        MessageBoxTest::TearDown();
+    }
+
+    BoxWindow Open(int& x, int& y) {
+        BoxWindow seen;
+        RunBox("On which monitor?", "Where", kErrorBox, [&](const BoxWindow& box) {
+            Window child = 0;
+            XTranslateCoordinates(probe_, box.Xid, DefaultRootWindow(probe_), 0, 0, &x, &y, &child);
+            seen = box;
+            SendKey(box.Xid, XK_Escape);
+        });
+        return seen;
+    }
+
+    std::unique_ptr<FakeMonitors> monitors_;
+};
+
+TEST_F(MessageBoxOnMonitorsTest, WithoutAParentTheBoxIsCentredOnThePrimaryMonitor) {
+    P().ShowWindow(clock_, platform::ShowCommand::Hide);
+    int x = -1, y = -1;
+    BoxWindow box = Open(x, y);
+    EXPECT_NEAR(x + box.Width / 2.0, 400 + 624 / 2.0, 1);
+    EXPECT_NEAR(y + box.Height / 2.0, 768 / 2.0, 1);
+}
+
+// The clock at the left edge of the primary monitor: a box centred on it
+// would reach into the monitor beside it.
+TEST_F(MessageBoxOnMonitorsTest, TheBoxStaysOnTheMonitorOfTheClock) {
+    P().SetWindowPosition(clock_, {0, 300});
+    Pump(20ms);
+    int x = -1, y = -1;
+    BoxWindow box = Open(x, y);
+    ASSERT_GT(box.Width, 138);
+    EXPECT_EQ(x, 400);
+    EXPECT_EQ(y, 300 + 136 / 2 - box.Height / 2);
+}
+
 } // namespace
 } // namespace x11test

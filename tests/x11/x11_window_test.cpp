@@ -5,6 +5,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <algorithm>
+#include <optional>
 #include <unistd.h>
 
 namespace x11test {
@@ -250,8 +252,11 @@ TEST_F(WindowTest, MessageWindowHasNoDeviceContextAndIsNeverVisible) {
     EXPECT_NE(P().GetDC(clock_), nullptr);
 }
 
-// A request that the server refuses is reported, and the program goes on.
-TEST_F(WindowTest, ProtocolErrorIsReportedAndSurvived) {
+// Another client destroys the window after a tick has drawn on it: the run
+// ends with exit code 1 and one line that says so. The drawing that was on
+// its way to the window, and the teardown's own destruction of it, are
+// refused by the server without a word more.
+TEST_F(WindowTest, WindowDestroyedByAnotherClientEndsTheRunWithOneLine) {
     P().ShowWindow(clock_, platform::ShowCommand::Normal);
     ASSERT_TRUE(PumpUntil([&] { return handler_.Paints > 0; }));
     platform::DeviceContext* dc = P().GetDC(clock_);
@@ -260,18 +265,79 @@ TEST_F(WindowTest, ProtocolErrorIsReportedAndSurvived) {
     XSync(probe_, False);
     ::testing::internal::CaptureStderr();
     dc->FillRect({0, 0, 10, 10});
-    RecordingHandler ticker;
-    WindowHandle timer = P().CreateMessageWindow(ticker);
-    P().SetTimer(timer, 1, 20);
-    bool ticked = PumpUntil([&] { return ticker.Timers.size() >= 2; });
-    backend_.reset(); // destroying the window again is refused as well
+    std::optional<platform::Message> quit;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!quit && std::chrono::steady_clock::now() < deadline) {
+        platform::Message message;
+        if (!P().PeekMessage(message)) {
+            P().WaitMessage();
+        } else if (message.Kind == platform::MessageKind::Quit) {
+            quit = message;
+        } else {
+            P().DispatchMessage(message);
+        }
+    }
+    backend_.reset();
     std::string errors = ::testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(ticked);
-    EXPECT_NE(errors.find("clock: X error: BadDrawable"), std::string::npos) << errors;
+    ASSERT_TRUE(quit.has_value()) << "the run went on without its window";
+    EXPECT_EQ(quit->Param, 1);
+    EXPECT_EQ(errors, "clock: the window \"Clock\" was destroyed by another program\n");
 }
 
-TEST_F(WindowTest, ScreenSizeIsTheDefaultScreens) {
-    EXPECT_EQ(P().GetScreenSize(), (Size{1024, 768}));
+// A request that the server refuses is reported once, however often it
+// comes, and the program goes on. The application window selects no
+// events, so nothing tells the backend that another client destroyed it.
+TEST_F(WindowTest, RecurringProtocolErrorIsReportedOnce) {
+    XDestroyWindow(probe_, static_cast<Window>(app_));
+    XSync(probe_, False);
+    ::testing::internal::CaptureStderr();
+    RecordingHandler ticker;
+    WindowHandle timer = P().CreateMessageWindow(ticker);
+    P().SetTimer(timer, 1, 10);
+    ticker.OnTimer = [&](int) { P().SetWindowCaption(app_, "clock"); };
+    bool ticked = PumpUntil([&] { return ticker.Timers.size() >= 5; });
+    std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(ticked);
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_EQ(errors.rfind("clock: X error: BadWindow", 0), 0u) << errors;
+}
+
+// The screen is the primary monitor, and positions count from its corner,
+// as on Windows, where the primary monitor's corner is the origin.
+TEST_F(WindowTest, ScreenIsThePrimaryMonitor) {
+    if (!FakeMonitors::Supported(probe_)) {
+        GTEST_SKIP() << "the server has no RandR 1.5 monitors";
+    }
+    struct Case {
+        const char* Name;
+        std::vector<MonitorSpec> Monitors;
+        Size Screen;
+        platform::Point Corner;
+    };
+    const std::vector<Case> cases = {
+        {"the server's own", {}, {1024, 768}, {0, 0}},
+        {"primary on the right",
+         {{"left", false, {0, 0, 400, 768}}, {"right", true, {400, 0, 1024, 768}}},
+         {624, 768},
+         {400, 0}},
+        {"none primary: the first",
+         {{"top", false, {0, 0, 1024, 300}}, {"bottom", false, {0, 300, 1024, 768}}},
+         {1024, 300},
+         {0, 0}},
+    };
+    P().ShowWindow(clock_, platform::ShowCommand::Normal);
+    for (const Case& c : cases) {
+        FakeMonitors monitors(probe_, c.Monitors);
+        EXPECT_EQ(P().GetScreenSize(), c.Screen) << c.Name;
+        P().SetWindowPosition(clock_, {10, 20});
+        Pump(20ms);
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates(probe_, static_cast<Window>(clock_), DefaultRootWindow(probe_), 0, 0,
+                              &x, &y, &child);
+        EXPECT_EQ(x, c.Corner.X + 10) << c.Name;
+        EXPECT_EQ(y, c.Corner.Y + 20) << c.Name;
+    }
 }
 
 } // namespace
