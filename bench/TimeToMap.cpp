@@ -51,6 +51,9 @@ bool FindTitled(Display* display, Window parent, const char* title) {
     return found;
 }
 
+// Windows come and go while the watcher looks at them.
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
 // Writes the time to the window, or n/a.
 void Watch(Display* display, const char* title, int ready) {
     const Clock::time_point start = Clock::now();
@@ -97,6 +100,7 @@ int main(int argc, char** argv) {
             std::fputs("time_to_map: cannot open the display\n", stderr);
             _exit(2);
         }
+        XSetErrorHandler(IgnoreError);
         Watch(display, argv[1], ready[1]);
         XCloseDisplay(display);
         _exit(0);

@@ -9,9 +9,10 @@
 #   oclock                     x11-apps, no second hand: draws once a minute
 #   bare-xlib-clock            the floor: draws one line a second (BareXlibClock.cpp)
 #
-# Columns: CPU per tick (the scheduler's nanoseconds, untraced), system
-# calls per tick (under strace, in a second window of the same length),
-# wake-ups per second (context switches, untraced), peak RSS (VmHWM),
+# Columns: CPU per tick (the median over the seconds of the scheduler's
+# nanoseconds, untraced), system calls per tick (under strace, in a second
+# window of the same length), wake-ups per second (context switches,
+# untraced), peak RSS (VmHWM),
 # private memory (Private_Clean + Private_Dirty of /proc/PID/smaps_rollup)
 # and the time from the start to the viewable window, with no other window
 # on the display. A tick is a second.
@@ -42,7 +43,7 @@ pids+=($!)
 until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do sleep 0.05; done
 
 names=(clock xclock buici-clock oclock bare-xlib-clock)
-declare -A pid map cpu0 cpu1 wake0 wake1 calls
+declare -A pid map cpu wakes calls
 # The label of each row, its window's title and its command.
 declare -A label=([clock]="clock" [xclock]="xclock -analog -update 1" [buici-clock]="buici-clock"
     [oclock]="oclock (no second hand)" [bare-xlib-clock]="bare Xlib client (the floor)")
@@ -79,15 +80,27 @@ for name in "${names[@]}"; do
 done
 sleep 2
 
-cpu_ns() { awk '{print $1}' "/proc/$1/schedstat"; }
-wakeups() { awk '/^(non)?voluntary_ctxt_switches/ {s += $2} END {print s}' "/proc/$1/status"; }
-
-for name in "${names[@]}"; do
-    cpu0[$name]=$(cpu_ns "${pid[$name]}") wake0[$name]=$(wakeups "${pid[$name]}")
+# One line per program and second: name, CPU ns, context switches.
+sample() {
+    local name
+    for name in "${names[@]}"; do
+        printf '%s %s %s\n' "$name" "$(awk '{print $1}' "/proc/${pid[$name]}/schedstat")" \
+            "$(awk '/^(non)?voluntary_ctxt_switches/ {s += $2} END {print s}' \
+                "/proc/${pid[$name]}/status")"
+    done
+}
+for ((second = 0; second <= seconds; ++second)); do
+    sample >>"$work/samples"
+    sleep 1
 done
-sleep "$seconds"
+# The median of the seconds' CPU, each second holding one tick: a second
+# in which another process's burst evicted the caches does not skew it.
 for name in "${names[@]}"; do
-    cpu1[$name]=$(cpu_ns "${pid[$name]}") wake1[$name]=$(wakeups "${pid[$name]}")
+    cpu[$name]=$(awk -v name="$name" '$1 == name { if (seen) print $2 - last; last = $2; seen = 1 }' \
+        "$work/samples" | sort -n | awk '{ d[++k] = $1 } END { printf "%.0f", (d[int((k + 1) / 2)] + d[int(k / 2) + 1]) / 2000 }')
+    wakes[$name]=$(awk -v name="$name" -v n="$seconds" '
+        $1 == name { if (!seen) first = $3; last = $3; seen = 1 }
+        END { printf "%.1f", (last - first) / n }' "$work/samples")
 done
 
 tracers=()
@@ -110,14 +123,12 @@ echo "| | CPU µs/tick | calls/tick | wake-ups/s | peak RSS kB | private kB | wi
 echo "|---|---|---|---|---|---|---|"
 for name in "${names[@]}"; do
     p=${pid[$name]}
-    wake=$(per_second $((wake1[$name] - wake0[$name])) %.1f)
     if [[ $name == oclock ]]; then
-        cpu="–" per_tick="–"
+        cpu[$name]="–" per_tick="–"
     else
-        cpu=$(per_second "$(((cpu1[$name] - cpu0[$name]) / 1000))" %.0f)
         per_tick=$(per_second "${calls[$name]:-0}" %.1f)
     fi
     peak=$(awk '/^VmHWM/ {print $2}' "/proc/$p/status")
     private=$(awk '/^Private_(Clean|Dirty)/ {s += $2} END {print s}' "/proc/$p/smaps_rollup")
-    echo "| ${label[$name]} | $cpu | $per_tick | $wake | $peak | $private | ${map[$name]} |"
+    echo "| ${label[$name]} | ${cpu[$name]} | $per_tick | ${wakes[$name]} | $peak | $private | ${map[$name]} |"
 done

@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <memory>
+#include <optional>
 
 namespace platform::x11 {
 
@@ -49,7 +50,8 @@ private:
 
     void UseFill(ColorRef color);
     void UsePen();
-    XftFont* Font();
+    void SetForeground(unsigned long pixel);
+    X11Font& Font();
     void FillArea(ColorRef color, int x, int y, int width, int height);
     void DrawDecorations(XftFont* font, int x, int baseline, int width);
 
@@ -63,12 +65,21 @@ private:
     PenDesc pen_;
     BrushDesc brush_;
     FontDesc font_;
-    XftFont* xftFont_ = nullptr;
+    X11Font* xftFont_ = nullptr;
     bool fontResolved_ = false;
     ColorRef textColor_ = 0;
     ColorRef bkColor_ = 0xFFFFFF;
     BackgroundMode bkMode_ = BackgroundMode::Opaque;
     Point position_;
+
+    // What the GC holds, so that a tick sends no request for a value
+    // already set. The GC starts with the foreground 0.
+    struct GcLine {
+        unsigned Width;
+        int Style;
+    };
+    unsigned long gcForeground_ = 0;
+    std::optional<GcLine> gcLine_;
 };
 
 } // namespace platform::x11

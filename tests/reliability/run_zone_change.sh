@@ -43,7 +43,7 @@ source "$(dirname "$(realpath "$0")")/common.sh"
 # All of the scratch lives in a tmpfs of this namespace, so that the mounts
 # made in it go with one lazy unmount before finish removes it.
 mount -t tmpfs tmpfs "$WORK"
-trap 'status=$?; umount -R -l "$WORK"; (exit "$status"); finish' EXIT
+trap 'status=$?; umount -R -l "$WORK" 2>/dev/null || true; (exit "$status"); finish' EXIT
 
 ZONES=$WORK/zones
 LOG=$WORK/ticks.log
