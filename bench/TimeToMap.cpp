@@ -11,6 +11,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -67,7 +68,7 @@ void Watch(Display* display, const char* title, int ready) {
     while (Clock::now() - start < std::chrono::seconds(10)) {
         if (FindTitled(display, DefaultRootWindow(display), title)) {
             auto ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-            elapsed = std::to_string(static_cast<int>(ms + 0.5));
+            elapsed = std::to_string(std::lround(ms));
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

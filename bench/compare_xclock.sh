@@ -11,8 +11,8 @@
 #
 # Columns: CPU per tick (the median over the seconds of the scheduler's
 # nanoseconds, untraced), system calls per tick (under strace, in a second
-# window of the same length), wake-ups per second (context switches,
-# untraced), peak RSS (VmHWM),
+# window of the same length), wake-ups per second (voluntary context
+# switches, untraced: a preemption is not a wake-up), peak RSS (VmHWM),
 # private memory (Private_Clean + Private_Dirty of /proc/PID/smaps_rollup)
 # and the time from the start to the viewable window, with no other window
 # on the display. A tick is a second.
@@ -80,13 +80,12 @@ for name in "${names[@]}"; do
 done
 sleep 2
 
-# One line per program and second: name, CPU ns, context switches.
+# One line per program and second: name, CPU ns, wake-ups.
 sample() {
     local name
     for name in "${names[@]}"; do
         printf '%s %s %s\n' "$name" "$(awk '{print $1}' "/proc/${pid[$name]}/schedstat")" \
-            "$(awk '/^(non)?voluntary_ctxt_switches/ {s += $2} END {print s}' \
-                "/proc/${pid[$name]}/status")"
+            "$(awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/${pid[$name]}/status")"
     done
 }
 for ((second = 0; second <= seconds; ++second)); do

@@ -35,12 +35,6 @@ int CellHeight(const XftFont* font) { return font->ascent + font->descent; }
 // Longer texts take Xft's own path; these fit a buffer on the stack.
 constexpr std::size_t kShortText = 64;
 
-bool ShortAscii(std::string_view text) {
-    return text.size() <= kShortText && std::all_of(text.begin(), text.end(), [](char c) {
-               return static_cast<unsigned char>(c) < X11Font::kAscii;
-           });
-}
-
 } // namespace
 
 X11Fonts::X11Fonts(Display* display, int screen) : display_(display), screen_(screen) {}
@@ -70,15 +64,16 @@ Size X11Fonts::TextExtent(X11Font& font, std::string_view text) {
     if (font.Xft == nullptr) {
         return {};
     }
-    if (!ShortAscii(text)) {
-        XGlyphInfo extents{};
-        XftTextExtentsUtf8(display_, font.Xft, reinterpret_cast<const FcChar8*>(text.data()),
-                           static_cast<int>(text.size()), &extents);
-        return {extents.xOff, CellHeight(font.Xft)};
-    }
     int width = 0;
     for (char c : text) {
-        width += Advance(font, static_cast<unsigned char>(c));
+        auto ascii = static_cast<unsigned char>(c);
+        if (ascii >= X11Font::kAscii || text.size() > kShortText) {
+            XGlyphInfo extents{};
+            XftTextExtentsUtf8(display_, font.Xft, reinterpret_cast<const FcChar8*>(text.data()),
+                               static_cast<int>(text.size()), &extents);
+            return {extents.xOff, CellHeight(font.Xft)};
+        }
+        width += Advance(font, ascii);
     }
     return {width, CellHeight(font.Xft)};
 }
@@ -89,19 +84,25 @@ void X11Fonts::Draw(XftDraw* draw, const XftColor& color, X11Font& font, int x, 
     if (font.Xft == nullptr) {
         return;
     }
-    if (!ShortAscii(text)) {
-        XftDrawStringUtf8(draw, &color, font.Xft, x, y,
-                          reinterpret_cast<const FcChar8*>(text.data()),
-                          static_cast<int>(text.size()));
-        return;
+    if (text.size() <= kShortText) {
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init): filled as far as used
+        std::array<FT_UInt, kShortText> glyphs;
+        std::size_t count = 0;
+        for (; count < text.size(); ++count) {
+            auto ascii = static_cast<unsigned char>(text[count]);
+            if (ascii >= X11Font::kAscii) {
+                break;
+            }
+            Advance(font, ascii);
+            glyphs[count] = font.Glyphs[ascii];
+        }
+        if (count == text.size()) {
+            XftDrawGlyphs(draw, &color, font.Xft, x, y, glyphs.data(), static_cast<int>(count));
+            return;
+        }
     }
-    std::array<FT_UInt, kShortText> glyphs;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        auto ascii = static_cast<unsigned char>(text[i]);
-        Advance(font, ascii);
-        glyphs[i] = font.Glyphs[ascii];
-    }
-    XftDrawGlyphs(draw, &color, font.Xft, x, y, glyphs.data(), static_cast<int>(text.size()));
+    XftDrawStringUtf8(draw, &color, font.Xft, x, y, reinterpret_cast<const FcChar8*>(text.data()),
+                      static_cast<int>(text.size()));
 }
 
 int X11Fonts::Learn(X11Font& font, unsigned char c) {

@@ -34,7 +34,9 @@ std::int64_t MonotonicNow() {
 }
 
 X11Clock::X11Clock() {
-    // The C library reads the zone of TZ once and never again.
+    // The C library reads the zone of TZ once and never again. The program
+    // has one thread, and nothing changes the environment.
+    // NOLINTNEXTLINE(concurrency-mt-unsafe)
     if (std::getenv("TZ") != nullptr) {
         zone_ = Zone::Fixed;
         return;

@@ -1,10 +1,11 @@
 # Sourced by the reliability drivers (run_stall.sh, run_time_jump.sh,
-# run_zone_change.sh, run_valgrind.sh) and by tests/soak/run_soak.sh, once they have set WORK,
-# their scratch directory: the X session of tests/lib/x_session.sh, an EXIT
-# trap (finish) that ends the program of CLOCK_PID, stops the X session and
-# removes WORK, the checks' lines (ok, bad; faults counts the failures) and
-# readings of the tick log of clock_tick_log, and the wait for the clock's
-# window (OBSERVE: clock_observer).
+# run_zone_change.sh, run_valgrind.sh) and by tests/soak/run_soak.sh, once
+# they have set WORK, their scratch directory: the X session of
+# tests/lib/x_session.sh, an EXIT trap (finish) that ends the program of
+# CLOCK_PID, stops the X session and removes WORK, the checks' lines (ok,
+# bad; faults counts the failures), the readings of the tick log of
+# clock_tick_log, and the wait for the clock's window (OBSERVE:
+# clock_observer).
 
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/x_session.sh"
 

@@ -117,7 +117,7 @@ int MinutesOfDay(const platform::LocalTime& t) { return t.Hour * 60 + t.Minute; 
 TEST_F(ProcessTest, LocalTimeIsThatOfTheZone) {
     ScopedEnvironment zone("TZ", "XYZ-5");
     platform::LocalTime east = P().GetLocalTime();
-    std::time_t now = std::time(nullptr) + 5 * 60 * 60;
+    std::time_t now = std::time(nullptr) + std::time_t{5} * 60 * 60;
     std::tm expected{};
     gmtime_r(&now, &expected);
     EXPECT_EQ(east.Year, expected.tm_year + 1900);
