@@ -1,12 +1,30 @@
 #!/usr/bin/env bash
-# Runs the clock and xclock (-analog -update 1) side by side in one private
-# Xvfb with openbox for the same seconds, and prints one table: the time from
-# start to the mapped window, system calls and wake-ups per tick, CPU per
-# tick and peak RSS. Usage: bench/compare_xclock.sh path/to/clock [seconds]
+# Runs the clock beside the clocks people would pick instead, all in one
+# private Xvfb with openbox at the same time, so that every row shares the
+# same load, and prints one table:
+#
+#   clock                      this program
+#   xclock -analog -update 1   x11-apps, with its second hand
+#   buici-clock                buici-clock
+#   oclock                     x11-apps, no second hand: draws once a minute
+#   bare-xlib-clock            the floor: draws one line a second (BareXlibClock.cpp)
+#
+# Columns: CPU per tick (the median over the seconds of the scheduler's
+# nanoseconds, untraced), system calls per tick (under strace, in a second
+# window of the same length), wake-ups per second (voluntary context
+# switches, untraced: a preemption is not a wake-up), peak RSS (VmHWM),
+# private memory (Private_Clean + Private_Dirty of /proc/PID/smaps_rollup)
+# and the time from the start to the viewable window, with no other window
+# on the display. A tick is a second.
+#
+#   bench/compare_xclock.sh [build-dir [seconds]]    (default build/ci, 15)
+#
+# Needs the packages xvfb, openbox, strace, x11-apps and buici-clock, and the
+# build's clock, bench/bare_xlib_clock and bench/time_to_map.
 set -euo pipefail
 
-clock=$(realpath "${1:?usage: $0 path/to/clock [seconds]}")
-seconds=${2:-20}
+build=$(realpath "${1:-build/ci}")
+seconds=${2:-15}
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -16,70 +34,100 @@ cleanup() {
 }
 trap cleanup EXIT
 
-display=:$((200 + RANDOM % 700))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
 pids+=($!)
-export DISPLAY=$display
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
-openbox >/dev/null 2>&1 &
+until [[ $(cat "$work/display" 2>/dev/null) == *[0-9] ]]; do sleep 0.05; done
+export DISPLAY=:$(tr -d '\n' <"$work/display")
+XDG_CONFIG_HOME=$work/config openbox --sm-disable >/dev/null 2>&1 &
 pids+=($!)
-sleep 0.5
+until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do sleep 0.05; done
 
-now_ms() { date +%s%3N; }
+names=(clock xclock buici-clock oclock bare-xlib-clock)
+declare -A pid map cpu wakes calls
+# The label of each row, its window's title and its command.
+declare -A label=([clock]="clock" [xclock]="xclock -analog -update 1" [buici-clock]="buici-clock"
+    [oclock]="oclock (no second hand)" [bare-xlib-clock]="bare Xlib client (the floor)")
+declare -A title=([clock]=Clock [xclock]=xclock [buici-clock]=buiciClock [oclock]=oclock
+    [bare-xlib-clock]=bare-xlib-clock)
+declare -A command=([clock]="$build/clock" [xclock]="xclock -analog -update 1"
+    [buici-clock]=buici-clock [oclock]=oclock [bare-xlib-clock]="$build/bench/bare_xlib_clock")
 
-# Waits until a viewable top-level client named $1 exists; prints the ms.
-mapped_after() {
-    local start=$1 name=$2
-    for _ in $(seq 2500); do
-        if xwininfo -name "$name" 2>/dev/null | grep -q 'IsViewable'; then
-            echo $(($(now_ms) - start))
-            return
-        fi
-        sleep 0.002
+# start <name>: starts it under time_to_map; sets pid[name] and map[name].
+start() {
+    rm -f "$work/$1.map"
+    # shellcheck disable=SC2086 # the command's words
+    "$build/bench/time_to_map" "${title[$1]}" ${command[$1]} >"$work/$1.map" &
+    pid[$1]=$!
+    pids+=("${pid[$1]}")
+    until [[ -s $work/$1.map ]]; do sleep 0.01; done
+    map[$1]=$(cat "$work/$1.map")
+}
+
+# A first window takes openbox a few hundred ms longer; it is not timed.
+start bare-xlib-clock
+kill "${pid[bare-xlib-clock]}"
+
+# Each timed to its window alone first: openbox takes longer to map a window
+# among others. Then all of them at once for the measurements.
+for name in "${names[@]}"; do
+    start "$name"
+    first=${map[$name]}
+    kill "${pid[$name]}"
+    wait "${pid[$name]}" 2>/dev/null || true
+    sleep 0.3
+    start "$name"
+    map[$name]=$first
+done
+sleep 2
+
+# One line per program and second: name, CPU ns, wake-ups.
+sample() {
+    local name
+    for name in "${names[@]}"; do
+        printf '%s %s %s\n' "$name" "$(awk '{print $1}' "/proc/${pid[$name]}/schedstat")" \
+            "$(awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/${pid[$name]}/status")"
     done
-    echo "n/a"
 }
+for ((second = 0; second <= seconds; ++second)); do
+    sample >>"$work/samples"
+    sleep 1
+done
+# The median of the seconds' CPU, each second holding one tick: a second
+# in which another process's burst evicted the caches does not skew it.
+for name in "${names[@]}"; do
+    cpu[$name]=$(awk -v name="$name" '$1 == name { if (seen) print $2 - last; last = $2; seen = 1 }' \
+        "$work/samples" | sort -n | awk '{ d[++k] = $1 } END { printf "%.0f", (d[int((k + 1) / 2)] + d[int(k / 2) + 1]) / 2000 }')
+    wakes[$name]=$(awk -v name="$name" -v n="$seconds" '
+        $1 == name { if (!seen) first = $3; last = $3; seen = 1 }
+        END { printf "%.1f", (last - first) / n }' "$work/samples")
+done
 
-# Nanoseconds on the CPU, from the scheduler: finer than the 10 ms of utime.
-cpu_ns() { awk '{print $1}' "/proc/$1/schedstat"; }
-wakeups() { awk '/^voluntary_ctxt_switches|^nonvoluntary_ctxt_switches/ {s += $2} END {print s}' "/proc/$1/status"; }
-peak_rss() { awk '/^VmHWM/ {print $2}' "/proc/$1/status"; }
+tracers=()
+for name in "${names[@]}"; do
+    strace -f -qq -c -o "$work/$name.strace" -p "${pid[$name]}" &
+    tracers+=($!)
+done
+sleep "$seconds"
+kill -INT "${tracers[@]}" 2>/dev/null || true
+wait "${tracers[@]}" 2>/dev/null || true
+for name in "${names[@]}"; do
+    calls[$name]=$(awk '$NF == "total" {print $4}' "$work/$name.strace")
+done
 
-# measure NAME WINDOW-TITLE COMMAND...
-measure() {
-    local name=$1 title=$2
-    shift 2
-    local start pid
-    start=$(now_ms)
-    "$@" >/dev/null 2>&1 &
-    pid=$!
-    pids+=("$pid")
-    local map_ms
-    map_ms=$(mapped_after "$start" "$title")
-    sleep 2
-    # CPU and wake-ups untraced first; then the system calls under strace.
-    local cpu0 wake0 cpu1 wake1 calls
-    cpu0=$(cpu_ns "$pid")
-    wake0=$(wakeups "$pid")
-    sleep "$seconds"
-    cpu1=$(cpu_ns "$pid")
-    wake1=$(wakeups "$pid")
-    timeout -s INT "$((seconds + 5))" strace -f -qq -c -o "$work/$name.strace" -p "$pid" &
-    local tracer=$!
-    sleep "$seconds"
-    kill -INT "$tracer" 2>/dev/null || true
-    wait "$tracer" 2>/dev/null || true
-    calls=$(awk '$NF == "total" {print $4}' "$work/$name.strace")
-    printf '%-8s %10s %12s %14s %16s %12s\n' "$name" "$map_ms" \
-        "$(awk -v c="${calls:-0}" -v s="$seconds" 'BEGIN {printf "%.2f", c / s}')" \
-        "$(awk -v w="$((wake1 - wake0))" -v s="$seconds" 'BEGIN {printf "%.2f", w / s}')" \
-        "$(awk -v c="$((cpu1 - cpu0))" -v s="$seconds" 'BEGIN {printf "%.3f", c / 1e6 / s}')" \
-        "$(peak_rss "$pid")"
-    cp "$work/$name.strace" "${TMPDIR:-/tmp}/$name.strace.txt" 2>/dev/null || true
-    kill "$pid" 2>/dev/null || true
-}
+per_second() { awk -v n="$1" -v s="$seconds" -v f="$2" 'BEGIN {printf f, n / s}'; }
 
-echo "Over $seconds s each, one tick a second; CPU and wake-ups untraced, system calls under strace"
-printf '%-8s %10s %12s %14s %16s %12s\n' program "map (ms)" "calls/tick" "wake-ups/tick" "CPU ms/tick" "peak RSS kB"
-measure clock Clock "$clock"
-measure xclock xclock xclock -analog -update 1
+echo "$(date +%F), $(nproc) cores, $seconds s per column, a tick a second"
+echo
+echo "| | CPU µs/tick | calls/tick | wake-ups/s | peak RSS kB | private kB | window mapped (ms) |"
+echo "|---|---|---|---|---|---|---|"
+for name in "${names[@]}"; do
+    p=${pid[$name]}
+    if [[ $name == oclock ]]; then
+        cpu[$name]="–" per_tick="–"
+    else
+        per_tick=$(per_second "${calls[$name]:-0}" %.1f)
+    fi
+    peak=$(awk '/^VmHWM/ {print $2}' "/proc/$p/status")
+    private=$(awk '/^Private_(Clean|Dirty)/ {s += $2} END {print s}' "/proc/$p/smaps_rollup")
+    echo "| ${label[$name]} | ${cpu[$name]} | $per_tick | ${wakes[$name]} | $peak | $private | ${map[$name]} |"
+done

@@ -1,5 +1,6 @@
 #include "clock/ClockFace.h"
 
+#include <array>
 #include <cmath>
 
 #include "clock/ClockReadings.h"
@@ -32,13 +33,36 @@ void DrawHand(TCanvas& Canvas, double Step, double Position, TColor Color, int W
 
 } // namespace
 
+namespace {
+
+struct TNumeralTrig {
+    long double Sin = 0;
+    long double Cos = 0;
+};
+
+// The sine and cosine of numeral I's angle, I × 6.28 × (1/12) stored as a
+// double. They depend on I alone, so each is taken once, not every tick.
+const TNumeralTrig& NumeralTrig(int I) {
+    static const std::array<TNumeralTrig, 12> table = [] {
+        std::array<TNumeralTrig, 12> trig;
+        for (int i = 1; i <= 12; ++i) {
+            const auto angle =
+                static_cast<double>(static_cast<long double>(i) * FullTurn * OneTwelfth);
+            trig[i - 1] = {std::sin(static_cast<long double>(angle)),
+                           std::cos(static_cast<long double>(angle))};
+        }
+        return trig;
+    }();
+    return table[I - 1];
+}
+
+} // namespace
+
 TFacePoint NumeralOrigin(int I, int CenterX, int CenterY) {
-    const auto angle = static_cast<double>(static_cast<long double>(I) * FullTurn * OneTwelfth);
+    const TNumeralTrig& trig = NumeralTrig(I);
     const int shift = I <= 9 ? 4 : 8;
-    const int x =
-        Offset(std::sin(static_cast<long double>(angle)), CenterX - NumeralInset) + CenterX - shift;
-    const int y =
-        CenterY - 4 - Offset(std::cos(static_cast<long double>(angle)), CenterY - NumeralInset);
+    const int x = Offset(trig.Sin, CenterX - NumeralInset) + CenterX - shift;
+    const int y = CenterY - 4 - Offset(trig.Cos, CenterY - NumeralInset);
     return {x, y};
 }
 

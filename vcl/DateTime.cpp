@@ -31,10 +31,9 @@ TDateTime EncodeDate(int year, int month, int day) {
         day > DaysInMonth(year, month)) {
         throw EConvertError("Invalid argument to date encode");
     }
-    std::int64_t days = day;
-    for (int m = 1; m < month; ++m) {
-        days += DaysInMonth(year, m);
-    }
+    // Days of the year before the month's first; every clock sample asks.
+    constexpr int DaysBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+    std::int64_t days = day + DaysBefore[month - 1] + (month > 2 && IsLeapYear(year) ? 1 : 0);
     const std::int64_t y = year - 1;
     days += y * 365 + y / 4 - y / 100 + y / 400;
     return static_cast<TDateTime>(days - DateDelta);

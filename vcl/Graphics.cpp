@@ -28,6 +28,16 @@ platform::FontDesc TFont::Desc() const {
 
 namespace {
 
+// Desc() == Font.Desc(), without the copy of the name that building the
+// description costs: a tick asks 24 times.
+bool Describes(const platform::FontDesc& Desc, const TFont& Font) {
+    return Desc.Height == Font.Height && Desc.Bold == ((Font.Style & fsBold) != 0) &&
+           Desc.Italic == ((Font.Style & fsItalic) != 0) &&
+           Desc.Underline == ((Font.Style & fsUnderline) != 0) &&
+           Desc.StrikeOut == ((Font.Style & fsStrikeOut) != 0) && Desc.Charset == Font.Charset &&
+           Desc.Name == Font.Name;
+}
+
 TFontStyles ReadFontStyles(const TPropertyValue& Value) {
     TFontStyles styles = 0;
     for (const std::string& element : Value.AsSet()) {
@@ -137,10 +147,9 @@ void TCanvas::SelectBrush() {
 }
 
 void TCanvas::SelectFont() {
-    const platform::FontDesc font = FFont.Desc();
-    if (FSelectedFont != font) {
-        FHandle->SelectFont(font);
-        FSelectedFont = font;
+    if (!FSelectedFont || !Describes(*FSelectedFont, FFont)) {
+        FSelectedFont = FFont.Desc();
+        FHandle->SelectFont(*FSelectedFont);
     }
     if (FSelectedTextColor != FFont.Color) {
         FHandle->SetTextColor(FFont.Color);

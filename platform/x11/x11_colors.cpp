@@ -1,5 +1,7 @@
 #include "platform/x11/x11_colors.h"
 
+#include <algorithm>
+
 namespace platform::x11 {
 
 namespace {
@@ -25,7 +27,10 @@ X11Colors::~X11Colors() {
 
 const XftColor& X11Colors::Get(ColorRef color) {
     color &= 0xFFFFFF;
-    auto it = colors_.find(color);
+    // A program has a handful of colours: a look along them is quicker
+    // than hashing.
+    auto it = std::find_if(colors_.begin(), colors_.end(),
+                           [color](const auto& entry) { return entry.first == color; });
     if (it != colors_.end()) {
         return it->second;
     }
@@ -35,7 +40,7 @@ const XftColor& X11Colors::Get(ColorRef color) {
         // A full colormap: black is better than a failed drawing.
         return black_;
     }
-    return colors_.emplace(color, xft).first->second;
+    return colors_.emplace_back(color, xft).second;
 }
 
 } // namespace platform::x11

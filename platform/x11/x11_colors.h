@@ -3,7 +3,8 @@
 #include "platform/Platform.h"
 
 #include <X11/Xft/Xft.h>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace platform::x11 {
 
@@ -17,6 +18,7 @@ public:
     X11Colors(const X11Colors&) = delete;
     X11Colors& operator=(const X11Colors&) = delete;
 
+    // The reference holds until the next call.
     const XftColor& Get(ColorRef color);
 
 private:
@@ -24,7 +26,7 @@ private:
     Visual* visual_;
     Colormap colormap_;
     XftColor black_{};
-    std::unordered_map<ColorRef, XftColor> colors_;
+    std::vector<std::pair<ColorRef, XftColor>> colors_;
 };
 
 } // namespace platform::x11

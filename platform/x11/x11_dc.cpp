@@ -62,13 +62,23 @@ X11DeviceContext::~X11DeviceContext() {
 }
 
 void X11DeviceContext::Reset() {
-    pen_ = PenDesc{};
-    brush_ = BrushDesc{};
+    SelectPen(PenDesc{});
+    SelectBrush(BrushDesc{});
     SelectFont(kSystemFont);
-    textColor_ = 0;
-    bkColor_ = 0xFFFFFF;
+    SetTextColor(0);
+    SetBkColor(0xFFFFFF);
     bkMode_ = BackgroundMode::Opaque;
     position_ = {};
+}
+
+void X11DeviceContext::SelectPen(const PenDesc& pen) {
+    pen_ = pen;
+    penPixel_ = colors_.Get(pen.Color).pixel;
+}
+
+void X11DeviceContext::SelectBrush(const BrushDesc& brush) {
+    brush_ = brush;
+    brushPixel_ = colors_.Get(brush.Color).pixel;
 }
 
 void X11DeviceContext::SetClip(Region region) {
@@ -101,7 +111,7 @@ void X11DeviceContext::Ellipse(int x1, int y1, int x2, int y2) {
         return;
     }
     if (brush_.Style != BrushStyle::Clear) {
-        UseFill(brush_.Color);
+        SetForeground(brushPixel_);
         XFillArc(display_, window_, gc_, left, top, width - 1, height - 1, 0, kFullCircle);
     }
     if (pen_.Style == PenStyle::Clear) {
@@ -117,16 +127,15 @@ void X11DeviceContext::Ellipse(int x1, int y1, int x2, int y2) {
 }
 
 void X11DeviceContext::TextOut(int x, int y, std::string_view text) {
-    XftFont* font = Font();
+    X11Font& font = Font();
     Size extent = fonts_.TextExtent(font, text);
     if (bkMode_ == BackgroundMode::Opaque) {
-        FillArea(bkColor_, x, y, extent.Width, extent.Height);
+        FillArea(bkPixel_, x, y, extent.Width, extent.Height);
     }
-    if (font != nullptr) {
-        XftDrawStringUtf8(draw_, &colors_.Get(textColor_), font, x, y + font->ascent,
-                          reinterpret_cast<const FcChar8*>(text.data()),
-                          static_cast<int>(text.size()));
-        DrawDecorations(font, x, y + font->ascent, extent.Width);
+    if (font.Xft != nullptr) {
+        int baseline = y + font.Xft->ascent;
+        fonts_.Draw(draw_, text_, font, x, baseline, text);
+        DrawDecorations(font.Xft, x, baseline, extent.Width);
     }
     position_ = {x + extent.Width, y};
 }
@@ -141,53 +150,65 @@ void X11DeviceContext::LineTo(int x, int y) {
 
 void X11DeviceContext::FillRect(const Rect& rect) {
     if (brush_.Style != BrushStyle::Clear) {
-        FillArea(brush_.Color, rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top);
+        FillArea(brushPixel_, rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top);
     }
 }
 
 Size X11DeviceContext::TextExtent(std::string_view text) { return fonts_.TextExtent(Font(), text); }
 
-void X11DeviceContext::UseFill(ColorRef color) {
-    XSetForeground(display_, gc_, colors_.Get(color).pixel);
-}
-
 // A 1-pixel pen is X's thin line; CapNotLast leaves out the end point as
 // GDI's LineTo does. Only thin pens are dashed, as only cosmetic pens are.
 void X11DeviceContext::UsePen() {
-    XSetForeground(display_, gc_, colors_.Get(pen_.Color).pixel);
+    SetForeground(penPixel_);
     bool thin = pen_.Width <= 1;
     std::span<const char> dashes = thin ? DashesOf(pen_.Style) : std::span<const char>{};
-    XSetLineAttributes(display_, gc_, thin ? 0 : static_cast<unsigned>(pen_.Width),
-                       dashes.empty() ? LineSolid : LineOnOffDash, CapNotLast, JoinMiter);
+    unsigned width = thin ? 0 : static_cast<unsigned>(pen_.Width);
+    int style = dashes.empty() ? LineSolid : LineOnOffDash;
+    if (!gcLine_ || gcLine_->Width != width || gcLine_->Style != style) {
+        XSetLineAttributes(display_, gc_, width, style, CapNotLast, JoinMiter);
+        gcLine_ = GcLine{width, style};
+    }
     if (!dashes.empty()) {
         XSetDashes(display_, gc_, 0, dashes.data(), static_cast<int>(dashes.size()));
     }
 }
 
-XftFont* X11DeviceContext::Font() {
-    if (!fontResolved_) {
-        xftFont_ = fonts_.Get(font_);
-        fontResolved_ = true;
+// Xlib would compare too, but only after taking the display's lock; the
+// face changes the colour far less often than it draws.
+void X11DeviceContext::SetForeground(unsigned long pixel) {
+    if (gcForeground_ != pixel) {
+        XSetForeground(display_, gc_, pixel);
+        gcForeground_ = pixel;
     }
-    return xftFont_;
 }
 
-void X11DeviceContext::FillArea(ColorRef color, int x, int y, int width, int height) {
+X11Font& X11DeviceContext::Font() {
+    if (!fontResolved_) {
+        xftFont_ = &fonts_.Get(font_);
+        fontResolved_ = true;
+    }
+    return *xftFont_;
+}
+
+void X11DeviceContext::FillArea(unsigned long pixel, int x, int y, int width, int height) {
     if (width <= 0 || height <= 0) {
         return;
     }
-    UseFill(color);
+    SetForeground(pixel);
     XFillRectangle(display_, window_, gc_, x, y, static_cast<unsigned>(width),
                    static_cast<unsigned>(height));
 }
 
 void X11DeviceContext::DrawDecorations(XftFont* font, int x, int baseline, int width) {
+    if (!font_.Underline && !font_.StrikeOut) {
+        return;
+    }
     int thickness = std::max(1, font->ascent / 12);
     if (font_.Underline) {
-        FillArea(textColor_, x, baseline + 1, width, thickness);
+        FillArea(text_.pixel, x, baseline + 1, width, thickness);
     }
     if (font_.StrikeOut) {
-        FillArea(textColor_, x, baseline - font->ascent / 3, width, thickness);
+        FillArea(text_.pixel, x, baseline - font->ascent / 3, width, thickness);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <memory>
+#include <optional>
 
 namespace platform::x11 {
 
@@ -29,11 +30,12 @@ public:
     // Limits drawing to the region; null removes the limit.
     void SetClip(Region region);
 
-    void SelectPen(const PenDesc& pen) override { pen_ = pen; }
-    void SelectBrush(const BrushDesc& brush) override { brush_ = brush; }
+    // Colours become pixels when they are selected, not at every drawing.
+    void SelectPen(const PenDesc& pen) override;
+    void SelectBrush(const BrushDesc& brush) override;
     void SelectFont(const FontDesc& font) override;
-    void SetTextColor(ColorRef color) override { textColor_ = color; }
-    void SetBkColor(ColorRef color) override { bkColor_ = color; }
+    void SetTextColor(ColorRef color) override { text_ = colors_.Get(color); }
+    void SetBkColor(ColorRef color) override { bkPixel_ = colors_.Get(color).pixel; }
     void SetBkMode(BackgroundMode mode) override { bkMode_ = mode; }
 
     void Ellipse(int x1, int y1, int x2, int y2) override;
@@ -47,10 +49,10 @@ private:
     X11DeviceContext(Display* display, ::Window window, GC gc, XftDraw* draw, X11Colors& colors,
                      X11Fonts& fonts);
 
-    void UseFill(ColorRef color);
     void UsePen();
-    XftFont* Font();
-    void FillArea(ColorRef color, int x, int y, int width, int height);
+    void SetForeground(unsigned long pixel);
+    X11Font& Font();
+    void FillArea(unsigned long pixel, int x, int y, int width, int height);
     void DrawDecorations(XftFont* font, int x, int baseline, int width);
 
     Display* display_;
@@ -61,14 +63,25 @@ private:
     X11Fonts& fonts_;
 
     PenDesc pen_;
+    unsigned long penPixel_ = 0;
     BrushDesc brush_;
+    unsigned long brushPixel_ = 0;
     FontDesc font_;
-    XftFont* xftFont_ = nullptr;
+    X11Font* xftFont_ = nullptr;
     bool fontResolved_ = false;
-    ColorRef textColor_ = 0;
-    ColorRef bkColor_ = 0xFFFFFF;
+    XftColor text_{};
+    unsigned long bkPixel_ = 0;
     BackgroundMode bkMode_ = BackgroundMode::Opaque;
     Point position_;
+
+    // What the GC holds, so that a tick sends no request for a value
+    // already set. The GC starts with the foreground 0.
+    struct GcLine {
+        unsigned Width;
+        int Style;
+    };
+    unsigned long gcForeground_ = 0;
+    std::optional<GcLine> gcLine_;
 };
 
 } // namespace platform::x11

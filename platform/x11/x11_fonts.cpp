@@ -32,37 +32,86 @@ std::string Family(std::string_view name) {
 
 int CellHeight(const XftFont* font) { return font->ascent + font->descent; }
 
+// Longer texts take Xft's own path; these fit a buffer on the stack.
+constexpr std::size_t kShortText = 64;
+
 } // namespace
 
 X11Fonts::X11Fonts(Display* display, int screen) : display_(display), screen_(screen) {}
 
 X11Fonts::~X11Fonts() {
-    for (auto& [desc, font] : fonts_) {
-        if (font != nullptr) {
-            XftFontClose(display_, font);
+    for (const auto& font : fonts_) {
+        if (font->Xft != nullptr) {
+            XftFontClose(display_, font->Xft);
         }
     }
 }
 
-XftFont* X11Fonts::Get(const FontDesc& desc) {
+X11Font& X11Fonts::Get(const FontDesc& desc) {
     auto it = std::find_if(fonts_.begin(), fonts_.end(),
-                           [&](const auto& entry) { return entry.first == desc; });
+                           [&](const auto& font) { return font->Desc == desc; });
     if (it != fonts_.end()) {
-        return it->second;
+        return **it;
     }
-    XftFont* font = OpenForHeight(desc);
-    fonts_.emplace_back(desc, font);
-    return font;
+    auto font = std::make_unique<X11Font>();
+    font->Desc = desc;
+    font->Xft = OpenForHeight(desc);
+    return *fonts_.emplace_back(std::move(font));
 }
 
-Size X11Fonts::TextExtent(XftFont* font, std::string_view text) {
-    if (font == nullptr) {
+// Xft's advance of a text is the sum of its glyphs' advances.
+Size X11Fonts::TextExtent(X11Font& font, std::string_view text) {
+    if (font.Xft == nullptr) {
         return {};
     }
+    int width = 0;
+    for (char c : text) {
+        auto ascii = static_cast<unsigned char>(c);
+        if (ascii >= X11Font::kAscii || text.size() > kShortText) {
+            XGlyphInfo extents{};
+            XftTextExtentsUtf8(display_, font.Xft, reinterpret_cast<const FcChar8*>(text.data()),
+                               static_cast<int>(text.size()), &extents);
+            return {extents.xOff, CellHeight(font.Xft)};
+        }
+        width += Advance(font, ascii);
+    }
+    return {width, CellHeight(font.Xft)};
+}
+
+// The same glyphs as XftDrawStringUtf8 finds, without looking them up.
+void X11Fonts::Draw(XftDraw* draw, const XftColor& color, X11Font& font, int x, int y,
+                    std::string_view text) {
+    if (font.Xft == nullptr) {
+        return;
+    }
+    if (text.size() <= kShortText) {
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init): filled as far as used
+        std::array<FT_UInt, kShortText> glyphs;
+        std::size_t count = 0;
+        for (; count < text.size(); ++count) {
+            auto ascii = static_cast<unsigned char>(text[count]);
+            if (ascii >= X11Font::kAscii) {
+                break;
+            }
+            Advance(font, ascii);
+            glyphs[count] = font.Glyphs[ascii];
+        }
+        if (count == text.size()) {
+            XftDrawGlyphs(draw, &color, font.Xft, x, y, glyphs.data(), static_cast<int>(count));
+            return;
+        }
+    }
+    XftDrawStringUtf8(draw, &color, font.Xft, x, y, reinterpret_cast<const FcChar8*>(text.data()),
+                      static_cast<int>(text.size()));
+}
+
+int X11Fonts::Learn(X11Font& font, unsigned char c) {
+    FT_UInt glyph = XftCharIndex(display_, font.Xft, c);
     XGlyphInfo extents{};
-    XftTextExtentsUtf8(display_, font, reinterpret_cast<const FcChar8*>(text.data()),
-                       static_cast<int>(text.size()), &extents);
-    return {extents.xOff, CellHeight(font)};
+    XftGlyphExtents(display_, font.Xft, &glyph, 1, &extents);
+    font.Glyphs[c] = glyph;
+    font.Advances[c] = extents.xOff;
+    return extents.xOff;
 }
 
 // A negative Height is the pixel size of the em; a positive one is the cell

@@ -4,8 +4,10 @@
 
 #include <X11/Xutil.h>
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <poll.h>
+#include <span>
 #include <utility>
 
 namespace platform::x11 {
@@ -68,10 +70,19 @@ void X11Platform::WaitMessage() {
     // poll against its original deadline, but ppoll with the time that was
     // left when the process stopped, which would hold back the tick that
     // makes up for the stall by up to an interval.
-    pollfd connection{ConnectionNumber(display_), POLLIN, 0};
-    if (poll(&connection, 1, timeout) > 0) {
+    // The clock's zone watches wait with the connection; they wake the loop
+    // only when the zone may have changed.
+    std::array<pollfd, 1 + X11Clock::kMaxWatches> ready{
+        pollfd{ConnectionNumber(display_), POLLIN, 0}};
+    std::span<const pollfd> watches = clock_.Watches();
+    std::copy(watches.begin(), watches.end(), ready.begin() + 1);
+    if (poll(ready.data(), 1 + watches.size(), timeout) <= 0) {
+        return;
+    }
+    if (ready[0].revents != 0) {
         socketReadable_ = true;
     }
+    clock_.Notice(std::span(ready).subspan(1, watches.size()));
 }
 
 void X11Platform::DispatchMessage(const Message& message) {

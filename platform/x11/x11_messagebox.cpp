@@ -105,7 +105,7 @@ X11MessageBox::X11MessageBox(std::string_view text, bool errorIcon, X11Fonts& fo
 }
 
 void X11MessageBox::Layout(X11Fonts& fonts, int maxTextWidth, std::string_view text) {
-    XftFont* font = fonts.Get(kDialogFont);
+    X11Font& font = fonts.Get(kDialogFont);
     WidthOf widthOf = [&](std::string_view s) { return fonts.TextExtent(font, s).Width; };
     lines_ = Wrap(text, maxTextWidth, widthOf);
     lineHeight_ = fonts.TextExtent(font, "").Height;

@@ -1,9 +1,11 @@
 # Sourced by the reliability drivers (run_stall.sh, run_time_jump.sh,
-# run_valgrind.sh) and by tests/soak/run_soak.sh, once they have set WORK,
-# their scratch directory: the X session of tests/lib/x_session.sh, an EXIT
-# trap (finish) that ends the program of CLOCK_PID, stops the X session and
-# removes WORK, the checks' lines (ok, bad; faults counts the failures) and
-# readings of the tick log of clock_tick_log.
+# run_zone_change.sh, run_valgrind.sh) and by tests/soak/run_soak.sh, once
+# they have set WORK, their scratch directory: the X session of
+# tests/lib/x_session.sh, an EXIT trap (finish) that ends the program of
+# CLOCK_PID, stops the X session and removes WORK, the checks' lines (ok,
+# bad; faults counts the failures), the readings of the tick log of
+# clock_tick_log, and the wait for the clock's window (OBSERVE:
+# clock_observer).
 
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/x_session.sh"
 
@@ -41,6 +43,24 @@ wait_ticks_past() { # <seconds> <log> <count>
         ((SECONDS < deadline)) || return 1
         sleep 0.01
     done
+}
+
+# Sets WIN to the clock's window once the program has ticked; ends the
+# script with what the program said otherwise.
+wait_window_and_tick() { # <log> <standard error of the program>
+    WIN=$("$OBSERVE" find-window Clock 5000) || {
+        bad "no clock window; the program said: $(head -c 300 "$2")"
+        exit 1
+    }
+    # A preload that does not take leaves the program at the real time.
+    [[ -z ${PRELOAD:-} ]] || faketime_mapped "$CLOCK_PID" "$TICK_LOG" || {
+        bad "$(faketime_library "$TICK_LOG") is not mapped into the program, which runs at the real time"
+        exit 1
+    }
+    wait_ticks_past 5 "$1" 1 || {
+        bad "no ticks; the program said: $(head -c 300 "$2")"
+        exit 1
+    }
 }
 
 # The <n>th tick of the log, from 1: "<monotonic ms> <hh:mm:ss.zzz>".

@@ -84,18 +84,7 @@ set_time 03:00:30
 LD_PRELOAD=$PRELOAD FAKETIME_TIMESTAMP_FILE=$STAMP \
     FAKETIME_NO_CACHE=1 DONT_FAKE_MONOTONIC=1 TZ=UTC "$TICK_LOG" >"$LOG" 2>"$WORK/clock.err" &
 CLOCK_PID=$!
-WIN=$("$OBSERVE" find-window Clock 5000) || {
-    bad "no clock window; the program said: $(head -c 300 "$WORK/clock.err")"
-    exit 1
-}
-faketime_mapped "$CLOCK_PID" "$TICK_LOG" || {
-    bad "$(faketime_library "$TICK_LOG") is not mapped into the program, which runs at the real time"
-    exit 1
-}
-wait_ticks_past 5 "$LOG" 1 || {
-    bad "no ticks; the program said: $(head -c 300 "$WORK/clock.err")"
-    exit 1
-}
+wait_window_and_tick "$LOG" "$WORK/clock.err"
 sleep 0.3
 expect_hands "at 03:00" "${HOUR_AT_3[@]}" "${MINUTE_AT_0[@]}" "${HOUR_AT_10[@]}"
 jump_to 10:10 "forward to 10:10" "${HOUR_AT_10[@]}" "${MINUTE_AT_10[@]}" "${HOUR_AT_3[@]}"

@@ -9,7 +9,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
-#include <thread>
 #include <unistd.h>
 
 namespace x11test {
@@ -112,23 +111,21 @@ TEST_F(ProcessTest, ExecutablePathIsThisProgram) {
 
 int MinutesOfDay(const platform::LocalTime& t) { return t.Hour * 60 + t.Minute; }
 
-// The zone is read again within half a second, so a change of TZ shows.
-TEST_F(ProcessTest, LocalTimeFollowsAChangeOfTheTimeZone) {
-    ScopedEnvironment zone("TZ", "UTC0");
-    platform::LocalTime utc = P().GetLocalTime();
-    std::time_t now = std::time(nullptr);
+// The fields of the zone in TZ, five hours east of UTC, to the millisecond.
+// A change of the zone while the clock runs is the business of
+// tests/reliability/run_zone_change.sh.
+TEST_F(ProcessTest, LocalTimeIsThatOfTheZone) {
+    ScopedEnvironment zone("TZ", "XYZ-5");
+    platform::LocalTime east = P().GetLocalTime();
+    std::time_t now = std::time(nullptr) + std::time_t{5} * 60 * 60;
     std::tm expected{};
     gmtime_r(&now, &expected);
-    EXPECT_EQ(utc.Year, expected.tm_year + 1900);
-    EXPECT_NEAR(MinutesOfDay(utc), expected.tm_hour * 60 + expected.tm_min, 1);
-    EXPECT_GE(utc.Milliseconds, 0);
-    EXPECT_LT(utc.Milliseconds, 1000);
-
-    setenv("TZ", "XYZ-5", 1); // five hours east of UTC
-    std::this_thread::sleep_for(600ms);
-    platform::LocalTime east = P().GetLocalTime();
-    int shift = (MinutesOfDay(east) - MinutesOfDay(utc) + 24 * 60) % (24 * 60);
-    EXPECT_NEAR(shift, 5 * 60, 2);
+    EXPECT_EQ(east.Year, expected.tm_year + 1900);
+    EXPECT_EQ(east.Month, expected.tm_mon + 1);
+    EXPECT_EQ(east.Day, expected.tm_mday);
+    EXPECT_NEAR(MinutesOfDay(east), expected.tm_hour * 60 + expected.tm_min, 1);
+    EXPECT_GE(east.Milliseconds, 0);
+    EXPECT_LT(east.Milliseconds, 1000);
 }
 
 // The process must neither hang nor spin when the server goes away; it says
