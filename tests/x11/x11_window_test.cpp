@@ -392,7 +392,7 @@ protected:
                 last = std::chrono::steady_clock::now();
                 Answer(event, grant);
             }
-            return std::chrono::steady_clock::now() - last > 300ms;
+            return std::chrono::steady_clock::now() - last > std::chrono::milliseconds(300);
         });
     }
 
@@ -452,8 +452,8 @@ protected:
 // manager keeps its own. Then the window keeps the manager's size.
 TEST_F(FakeManagerTest, SizeNotAskedForIsAskedBackAFewTimesAtMost) {
     struct Case {
-        bool Grant;
-        int Requests;
+        bool Grant = false;
+        int Requests = 0;
         Size Kept;
     };
     for (const Case& c : {Case{true, 1, {138, 136}}, Case{false, 3, {300, 200}}}) {
@@ -521,7 +521,7 @@ TEST_F(FakeManagerTest, MaximisedAsAskedIsLeftAlone) {
 TEST_F(FakeManagerTest, CentredWindowIsCentredAgainByTheFrameOnceKnown) {
     struct Case {
         platform::Point Position;
-        int Requests;
+        int Requests = 0;
     };
     // 1024 x 768: the client's size centred, and anywhere else.
     for (const Case& c : {Case{{443, 316}, 1}, Case{{10, 20}, 0}}) {
