@@ -503,9 +503,9 @@ void X11Platform::Activate(const X11Window& window) {
 // does not, and sets _NET_FRAME_EXTENTS once it manages the window. Then
 // the caller has placed a frame of the client's size, and CenterGravity
 // has the manager keep that rectangle's centre for the real frame's, so
-// that the frame is centred as meant, without a second move and without
-// showing in a wrong place first (fluxbox, mutter, kwin_x11 and xfwm4
-// centre so). Where the size is known, NorthWestGravity puts the frame's
+// that the frame is centred as meant to within half a pixel (Recentre
+// takes that half), without showing in a wrong place first (fluxbox,
+// mutter, kwin_x11 and xfwm4 centre so). Where the size is known, NorthWestGravity puts the frame's
 // corner on the one given: openbox, which answers, offsets a
 // CenterGravity frame by half the difference of its top and bottom edges
 // instead of centring it. Without a window manager the server ignores the
