@@ -155,6 +155,8 @@ void X11Platform::Translate(const XEvent& event, Message& message) {
     case PropertyNotify:
         if (event.xproperty.atom == atoms_.NetFrameExtents) {
             ReadFrameExtents(*window);
+        } else if (event.xproperty.atom == atoms_.NetWmState) {
+            UndoManagerMaximize(*window);
         }
         break;
     case ClientMessage:
@@ -185,6 +187,7 @@ void X11Platform::TranslateExpose(const XExposeEvent& event, X11Window& window, 
 void X11Platform::TranslateConfigure(const XConfigureEvent& event, X11Window& window,
                                      Message& message) {
     Size size{event.width, event.height};
+    KeepFixedSize(window, size);
     if (size == window.Client) {
         return;
     }

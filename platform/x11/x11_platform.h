@@ -100,10 +100,14 @@ private:
     void SetCommonProperties(::Window xid, Atom type, const std::string& caption);
     void SetIcon(::Window xid);
     void SetInitialStates(const X11Window& window, bool maximized);
-    void ChangeNetWmState(const X11Window& window, Atom first, Atom second);
+    void ChangeNetWmState(const X11Window& window, long action, Atom first, Atom second);
     void Map(X11Window& window, int initialState, bool maximized);
     void Activate(const X11Window& window);
     void MoveFrame(X11Window& window, Point corner);
+    void Recentre(X11Window& window);
+    void KeepFixedSize(X11Window& window, Size size);
+    void UndoManagerMaximize(X11Window& window);
+    bool HasMaximizedState(const X11Window& window);
     void Destroyed(const X11Window& window);
     void ReadFrameExtents(X11Window& window);
     void RequestFrameExtents(X11Window& window);

@@ -36,9 +36,28 @@ constexpr unsigned long kMwmDecorMenu = 1 << 4;
 constexpr unsigned long kMwmDecorMinimize = 1 << 5;
 constexpr unsigned long kMwmDecorMaximize = 1 << 6;
 
+constexpr long kNetWmStateRemove = 0;
 constexpr long kNetWmStateAdd = 1;
 constexpr long kSourceApplication = 1;
 constexpr std::int64_t kFrameExtentsWait = 300'000'000;
+// The first tick's: until then nobody has moved a window that was just shown.
+constexpr std::int64_t kRecentreWithin = 1'000'000'000;
+// Requests for a fixed size that a window manager may refuse in a row.
+constexpr int kSizeRefusals = 3;
+
+Size OuterSize(const X11Window& window) {
+    const FrameExtents& frame = window.Frame;
+    return {window.Client.Width + static_cast<int>(frame.Left + frame.Right),
+            window.Client.Height + static_cast<int>(frame.Top + frame.Bottom)};
+}
+
+// As the form centres itself: integer halves, never off the top-left.
+Point CentreOffset(Size area, Size outer) {
+    return {std::max(0, (area.Width - outer.Width) / 2),
+            std::max(0, (area.Height - outer.Height) / 2)};
+}
+
+Size SizeOf(const Rect& area) { return {area.Right - area.Left, area.Bottom - area.Top}; }
 
 std::string ClassOf(std::string name) {
     if (!name.empty()) {
@@ -105,6 +124,7 @@ void X11Platform::SetApplicationIcon(const IconImage& icon) {
 WindowHandle X11Platform::CreateWindow(const WindowStyle& style, WindowHandler& handler) {
     auto window = std::make_unique<X11Window>();
     window->Client = {std::max(1, style.ClientSize.Width), std::max(1, style.ClientSize.Height)};
+    window->Asked = window->Client;
     window->Xid = CreateXWindow(style.Position, window->Client, kWindowEvents);
     window->Handler = &handler;
     window->Owner = style.Owner;
@@ -185,7 +205,7 @@ void X11Platform::ShowWindow(WindowHandle handle, ShowCommand command) {
             Map(*window, NormalState, true);
         } else {
             Map(*window, NormalState, false);
-            ChangeNetWmState(*window, atoms_.NetWmStateMaximizedVert,
+            ChangeNetWmState(*window, kNetWmStateAdd, atoms_.NetWmStateMaximizedVert,
                              atoms_.NetWmStateMaximizedHorz);
         }
         break;
@@ -202,6 +222,8 @@ bool X11Platform::IsWindowVisible(WindowHandle handle) {
 void X11Platform::SetWindowPosition(WindowHandle handle, Point position) {
     if (X11Window* window = Find(handle); window != nullptr && window->Xid != 0) {
         Rect primary = Monitors(display_, root_).front();
+        window->Centred =
+            !window->FrameReported && position == CentreOffset(SizeOf(primary), OuterSize(*window));
         MoveFrame(*window, {primary.Left + position.X, primary.Top + position.Y});
     }
 }
@@ -212,6 +234,8 @@ void X11Platform::SetClientSize(WindowHandle handle, Size client) {
         return;
     }
     window->Client = {std::max(1, client.Width), std::max(1, client.Height)};
+    window->Asked = window->Client;
+    window->SizeRefusals = 0;
     // The fixed-size hints move first, or the window manager would refuse
     // the new size.
     SetSizeHints(*window);
@@ -236,9 +260,7 @@ Size X11Platform::GetWindowSize(WindowHandle handle) {
             ReadFrameExtents(*window);
         }
     }
-    const FrameExtents& frame = window->Frame;
-    return {window->Client.Width + static_cast<int>(frame.Left + frame.Right),
-            window->Client.Height + static_cast<int>(frame.Top + frame.Bottom)};
+    return OuterSize(*window);
 }
 
 void X11Platform::SetWindowCaption(WindowHandle handle, const std::string& caption) {
@@ -342,8 +364,8 @@ void X11Platform::SetSizeHints(const X11Window& window) {
     hints.win_gravity = window.Gravity;
     if (!window.Sizeable && !window.Maximized) {
         hints.flags |= PMinSize | PMaxSize;
-        hints.min_width = hints.max_width = window.Client.Width;
-        hints.min_height = hints.max_height = window.Client.Height;
+        hints.min_width = hints.max_width = window.Asked.Width;
+        hints.min_height = hints.max_height = window.Asked.Height;
     }
     XSetWMNormalHints(display_, window.Xid, &hints);
 }
@@ -437,13 +459,13 @@ void X11Platform::SetInitialStates(const X11Window& window, bool maximized) {
                     static_cast<int>(states.size()));
 }
 
-void X11Platform::ChangeNetWmState(const X11Window& window, Atom first, Atom second) {
+void X11Platform::ChangeNetWmState(const X11Window& window, long action, Atom first, Atom second) {
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window.Xid;
     event.xclient.message_type = atoms_.NetWmState;
     event.xclient.format = 32;
-    event.xclient.data.l[0] = kNetWmStateAdd;
+    event.xclient.data.l[0] = action;
     event.xclient.data.l[1] = static_cast<long>(first);
     event.xclient.data.l[2] = static_cast<long>(second);
     event.xclient.data.l[3] = kSourceApplication;
@@ -454,6 +476,7 @@ void X11Platform::Map(X11Window& window, int initialState, bool maximized) {
     if (window.Withdrawn) {
         SetWmHints(window.Xid, initialState);
         SetInitialStates(window, maximized);
+        window.MappedAt = MonotonicNow();
     }
     XMapWindow(display_, window.Xid);
     window.Withdrawn = false;
@@ -480,9 +503,9 @@ void X11Platform::Activate(const X11Window& window) {
 // does not, and sets _NET_FRAME_EXTENTS once it manages the window. Then
 // the caller has placed a frame of the client's size, and CenterGravity
 // has the manager keep that rectangle's centre for the real frame's, so
-// that the frame is centred as meant, without a second move and without
-// showing in a wrong place first (fluxbox, mutter, kwin_x11 and xfwm4
-// centre so). Where the size is known, NorthWestGravity puts the frame's
+// that the frame is centred as meant to within half a pixel (Recentre
+// takes that half), without showing in a wrong place first (fluxbox,
+// mutter, kwin_x11 and xfwm4 centre so). Where the size is known, NorthWestGravity puts the frame's
 // corner on the one given: openbox, which answers, offsets a
 // CenterGravity frame by half the difference of its top and bottom edges
 // instead of centring it. Without a window manager the server ignores the
@@ -494,6 +517,93 @@ void X11Platform::MoveFrame(X11Window& window, Point corner) {
         SetSizeHints(window);
     }
     XMoveWindow(display_, window.Xid, corner.X, corner.Y);
+}
+
+// NOTE: CenterGravity keeps the centre of a frame of the client's size,
+// which lies half a pixel off the form's integer centre when the real frame
+// and the client differ in height (or width) by an odd number; fluxbox then
+// puts the frame a pixel lower than the form would (306, not 305, for a
+// 157 px frame on 768). Once the frame is known, a window that was placed
+// in the centre and was shown just now goes, with one move, where the real
+// frame is centred: at most a pixel away, before its first tick and so
+// before anyone could have moved it.
+void X11Platform::Recentre(X11Window& window) {
+    window.Centred = false;
+    if (window.Withdrawn || window.Maximized ||
+        MonotonicNow() - window.MappedAt > kRecentreWithin) {
+        return;
+    }
+    Rect primary = Monitors(display_, root_).front();
+    Point offset = CentreOffset(SizeOf(primary), OuterSize(window));
+    MoveFrame(window, {primary.Left + offset.X, primary.Top + offset.Y});
+}
+
+// NOTE: fluxbox maximises a window of fixed size on its Alt+F10 or when a
+// pager asks, and resizes it on a pager's _NET_MOVERESIZE_WINDOW, although
+// neither action is among those it allows the window. A window of fixed
+// size asks for its own size back, and for the maximised state to go, once
+// for each change of the manager's. A manager that insists (a tiling one, a
+// window rule) answers each request with its own size again; after a few
+// such answers in a row the window keeps the manager's size. The sizes on
+// the way are reported as they come, so that the centre follows the window
+// as it is; once the window is back at its size, it is repainted, as a
+// tick may have drawn the face around another centre meanwhile.
+void X11Platform::KeepFixedSize(X11Window& window, Size size) {
+    if (window.Sizeable || window.Maximized) {
+        return;
+    }
+    if (size == window.Asked) {
+        window.SizeRefusals = 0;
+        if (window.Client != size) {
+            XClearArea(display_, window.Xid, 0, 0, 0, 0, True);
+        }
+        return;
+    }
+    UndoManagerMaximize(window);
+    if (window.ManagerMaximized || window.SizeRefusals >= kSizeRefusals) {
+        return;
+    }
+    ++window.SizeRefusals;
+    XResizeWindow(display_, window.Xid, static_cast<unsigned>(window.Asked.Width),
+                  static_cast<unsigned>(window.Asked.Height));
+}
+
+// Called on each change of _NET_WM_STATE and on each size not asked for:
+// only a maximised state that was not there at the last reading is undone.
+void X11Platform::UndoManagerMaximize(X11Window& window) {
+    if (window.Sizeable || window.Maximized) {
+        return;
+    }
+    bool maximized = HasMaximizedState(window);
+    bool gained = maximized && !window.ManagerMaximized;
+    window.ManagerMaximized = maximized;
+    if (gained && window.SizeRefusals < kSizeRefusals) {
+        ++window.SizeRefusals;
+        ChangeNetWmState(window, kNetWmStateRemove, atoms_.NetWmStateMaximizedVert,
+                         atoms_.NetWmStateMaximizedHorz);
+    }
+}
+
+bool X11Platform::HasMaximizedState(const X11Window& window) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display_, window.Xid, atoms_.NetWmState, 0, 32, False, XA_ATOM, &type,
+                           &format, &count, &after, &data) != Success) {
+        return false;
+    }
+    bool maximized = false;
+    if (type == XA_ATOM && format == 32) {
+        const Atom* states = reinterpret_cast<const Atom*>(data);
+        maximized = std::any_of(states, states + count, [&](Atom state) {
+            return state == atoms_.NetWmStateMaximizedVert ||
+                   state == atoms_.NetWmStateMaximizedHorz;
+        });
+    }
+    XFree(data);
+    return maximized;
 }
 
 // Another program destroyed the window: the program's own destruction
@@ -513,6 +623,7 @@ void X11Platform::ReadFrameExtents(X11Window& window) {
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
+    bool reported = window.FrameReported;
     window.Frame = {};
     window.ExtentsKnown = true;
     window.FrameReported = false;
@@ -526,6 +637,9 @@ void X11Platform::ReadFrameExtents(X11Window& window) {
         window.Frame = {extents[0], extents[1], extents[2], extents[3]};
     }
     XFree(data);
+    if (window.FrameReported && !reported && window.Centred) {
+        Recentre(window);
+    }
 }
 
 // NOTE: a window manager sets _NET_FRAME_EXTENTS only when it manages the

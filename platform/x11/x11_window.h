@@ -5,6 +5,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -34,6 +35,7 @@ struct X11Window {
     WindowHandle Owner = 0;
     std::string Caption;
     Size Client;
+    Size Asked; // the client size the program set, which the hints fix
     bool Sizeable = true;
     bool Maximized = false; // asked to open or be maximised
     bool TopMost = false;
@@ -45,6 +47,12 @@ struct X11Window {
     bool SizeReported = false;  // its first size after showing went out
     bool ExtentsKnown = false;  // Frame holds what there is to know
     bool FrameReported = false; // by the window manager's _NET_FRAME_EXTENTS
+    // Placed in the primary monitor's centre by a frame of the client's size,
+    // to be centred again by the real frame once it is known.
+    bool Centred = false;
+    std::int64_t MappedAt = 0;     // MonotonicNow at the last map from withdrawn
+    bool ManagerMaximized = false; // _NET_WM_STATE as last read
+    int SizeRefusals = 0;          // requests for the asked size in a row
     FrameExtents Frame;
     int Gravity = NorthWestGravity; // of WM_NORMAL_HINTS
     unsigned long MotifFunctions = 0;

@@ -216,15 +216,40 @@ TEST_F(WindowTest, ShowAndHideMapAndWithdraw) {
     EXPECT_FALSE(P().IsWindowVisible(clock_));
 }
 
-TEST_F(WindowTest, SizeChangedFromOutsideIsReported) {
+// A size from outside is reported as it comes; a window of fixed size then
+// asks for its own again, which the server, with no manager, grants, and
+// repaints, as the face may have been drawn around the other centre.
+TEST_F(WindowTest, SizeFromOutsideIsReportedAndAFixedSizeComesBack) {
+    WindowStyle style = ClockStyle(app_);
+    style.Sizeable = true;
+    style.Position = {0, 0};
+    RecordingHandler sizeableHandler;
+    WindowHandle sizeable = P().CreateWindow(style, sizeableHandler);
+    P().ShowWindow(sizeable, platform::ShowCommand::Normal);
     P().ShowWindow(clock_, platform::ShowCommand::Normal);
-    ASSERT_TRUE(PumpUntil([&] { return handler_.Paints > 0; }));
-    std::size_t sizes = handler_.Sizes.size();
+    ASSERT_TRUE(PumpUntil([&] { return handler_.Paints > 0 && sizeableHandler.Paints > 0; }));
+    const std::size_t shown = handler_.Sizes.size();
+    XResizeWindow(probe_, static_cast<Window>(sizeable), 200, 180);
     XResizeWindow(probe_, static_cast<Window>(clock_), 200, 180);
     XFlush(probe_);
-    ASSERT_TRUE(PumpUntil([&] { return handler_.Sizes.size() > sizes; }));
-    EXPECT_EQ(handler_.Sizes.back(), (Size{200, 180}));
-    EXPECT_EQ(P().GetClientSize(clock_), (Size{200, 180}));
+    ASSERT_TRUE(PumpUntil([&] {
+        return sizeableHandler.Sizes.back() == Size{200, 180} && handler_.Sizes.size() == shown + 2;
+    })) << "sizes reported: "
+        << handler_.Sizes.size() - shown;
+    // The exposure of the larger window came before the size went back.
+    const int paints = handler_.Paints;
+    EXPECT_TRUE(PumpUntil([&] { return handler_.Paints > paints; })) << "no repaint";
+    EXPECT_EQ(handler_.Sizes[shown], (Size{200, 180}));
+    EXPECT_EQ(handler_.Sizes.back(), (Size{138, 136}));
+    EXPECT_EQ(P().GetClientSize(clock_), (Size{138, 136}));
+    EXPECT_EQ(P().GetClientSize(sizeable), (Size{200, 180}));
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    XGetGeometry(probe_, static_cast<Window>(clock_), &root, &x, &y, &width, &height, &border,
+                 &depth);
+    EXPECT_EQ(width, 138u);
+    EXPECT_EQ(height, 136u);
 }
 
 TEST_F(WindowTest, CloseRequestsAreDroppedWhileDisabled) {
@@ -337,6 +362,192 @@ TEST_F(WindowTest, ScreenIsThePrimaryMonitor) {
                               &x, &y, &child);
         EXPECT_EQ(x, c.Corner.X + 10) << c.Name;
         EXPECT_EQ(y, c.Corner.Y + 20) << c.Name;
+    }
+}
+
+// A client that stands in for a window manager: it holds the root's
+// substructure redirection, so that the backend's configure requests and
+// _NET_WM_STATE messages come to it, and it answers them as told.
+class FakeManagerTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        root_ = DefaultRootWindow(probe_);
+        XSelectInput(probe_, root_, SubstructureRedirectMask);
+        XSync(probe_, False);
+    }
+    void TearDown() override {
+        XSelectInput(probe_, root_, NoEventMask);
+        XSync(probe_, False);
+        WindowTest::TearDown();
+    }
+
+    // Serves the backend until it has asked for nothing for a while.
+    void Serve(bool grant) {
+        auto last = std::chrono::steady_clock::now();
+        PumpUntil([&] {
+            while (XPending(probe_) > 0) {
+                XEvent event;
+                XNextEvent(probe_, &event);
+                last = std::chrono::steady_clock::now();
+                Answer(event, grant);
+            }
+            return std::chrono::steady_clock::now() - last > std::chrono::milliseconds(300);
+        });
+    }
+
+    void Answer(const XEvent& event, bool grant) {
+        if (event.type == MapRequest) {
+            XMapWindow(probe_, event.xmaprequest.window);
+        } else if (event.type == ConfigureRequest) {
+            ++configureRequests_;
+            const XConfigureRequestEvent& request = event.xconfigurerequest;
+            lastRequest_ = request;
+            if (grant) {
+                XWindowChanges changes{};
+                changes.x = request.x;
+                changes.y = request.y;
+                changes.width = request.width;
+                changes.height = request.height;
+                XConfigureWindow(
+                    probe_, request.window,
+                    static_cast<unsigned>(request.value_mask & (CWX | CWY | CWWidth | CWHeight)),
+                    &changes);
+            } else {
+                // As a tiling manager refuses: the size it keeps, sent again.
+                XEvent kept{};
+                kept.xconfigure.type = ConfigureNotify;
+                kept.xconfigure.event = kept.xconfigure.window = request.window;
+                kept.xconfigure.width = 300;
+                kept.xconfigure.height = 200;
+                XSendEvent(probe_, request.window, False, StructureNotifyMask, &kept);
+            }
+            XFlush(probe_);
+        } else if (event.type == ClientMessage &&
+                   event.xclient.message_type == AtomNamed(probe_, "_NET_WM_STATE")) {
+            stateMessages_.push_back(event.xclient.data.l[0]);
+        }
+    }
+
+    void SetMaximised(bool maximised) {
+        std::vector<long> states{static_cast<long>(AtomNamed(probe_, "_NET_WM_STATE_ABOVE"))};
+        if (maximised) {
+            states.push_back(static_cast<long>(AtomNamed(probe_, "_NET_WM_STATE_MAXIMIZED_VERT")));
+            states.push_back(static_cast<long>(AtomNamed(probe_, "_NET_WM_STATE_MAXIMIZED_HORZ")));
+        }
+        XChangeProperty(probe_, static_cast<Window>(clock_), AtomNamed(probe_, "_NET_WM_STATE"),
+                        XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(states.data()),
+                        static_cast<int>(states.size()));
+    }
+
+    Window root_ = 0;
+    int configureRequests_ = 0;
+    XConfigureRequestEvent lastRequest_{};
+    std::vector<long> stateMessages_;
+};
+
+// The manager resized the window of fixed size: the window asks for its size
+// back, once where that is granted and a few times, then no more, where the
+// manager keeps its own. Then the window keeps the manager's size.
+TEST_F(FakeManagerTest, SizeNotAskedForIsAskedBackAFewTimesAtMost) {
+    struct Case {
+        bool Grant = false;
+        int Requests = 0;
+        Size Kept;
+    };
+    for (const Case& c : {Case{true, 1, {138, 136}}, Case{false, 3, {300, 200}}}) {
+        SCOPED_TRACE(c.Grant ? "granted" : "refused");
+        configureRequests_ = 0;
+        handler_.Sizes.clear();
+        XResizeWindow(probe_, static_cast<Window>(clock_), 300, 200);
+        XFlush(probe_);
+        Serve(c.Grant);
+        EXPECT_EQ(configureRequests_, c.Requests);
+        EXPECT_EQ(P().GetClientSize(clock_), c.Kept);
+        ASSERT_FALSE(handler_.Sizes.empty());
+        EXPECT_EQ(handler_.Sizes.back(), c.Kept);
+        // The next case starts from the fixed size.
+        P().SetClientSize(clock_, {138, 136});
+        Serve(true);
+    }
+}
+
+// The manager maximised the window of fixed size: one request to undo it
+// for each time the state comes, and no fight over the size meanwhile.
+TEST_F(FakeManagerTest, MaximisedStateNotAskedForIsUndoneOncePerChange) {
+    SetMaximised(true);
+    XResizeWindow(probe_, static_cast<Window>(clock_), 1024, 740);
+    XFlush(probe_);
+    Serve(true);
+    ASSERT_EQ(stateMessages_, (std::vector<long>{0})) << "one removal";
+    EXPECT_EQ(configureRequests_, 0);
+    EXPECT_EQ(P().GetClientSize(clock_), (Size{1024, 740}));
+
+    // The manager writes the state again without a change: nothing more.
+    SetMaximised(true);
+    Serve(true);
+    EXPECT_EQ(stateMessages_.size(), 1u);
+
+    // The manager undoes it; later it maximises again.
+    SetMaximised(false);
+    XResizeWindow(probe_, static_cast<Window>(clock_), 138, 136);
+    Serve(true);
+    EXPECT_EQ(P().GetClientSize(clock_), (Size{138, 136}));
+    SetMaximised(true);
+    Serve(true);
+    EXPECT_EQ(stateMessages_, (std::vector<long>{0, 0}));
+}
+
+// Opened maximised by the program's own wish, the window keeps that state
+// and any size the manager gives it.
+TEST_F(FakeManagerTest, MaximisedAsAskedIsLeftAlone) {
+    P().ShowWindow(clock_, platform::ShowCommand::Maximized);
+    Serve(true);
+    stateMessages_.clear();
+    configureRequests_ = 0;
+    SetMaximised(true);
+    XResizeWindow(probe_, static_cast<Window>(clock_), 1024, 740);
+    Serve(true);
+    EXPECT_TRUE(stateMessages_.empty());
+    EXPECT_EQ(configureRequests_, 0);
+    EXPECT_EQ(P().GetClientSize(clock_), (Size{1024, 740}));
+}
+
+// A manager that sets _NET_FRAME_EXTENTS only once it manages the window
+// (fluxbox): the window that was centred with a frame of the client's size
+// goes, with one move, where the integer halves put the real frame; a
+// window placed elsewhere stays.
+TEST_F(FakeManagerTest, CentredWindowIsCentredAgainByTheFrameOnceKnown) {
+    struct Case {
+        platform::Point Position;
+        int Requests = 0;
+    };
+    // 1024 x 768: the client's size centred, and anywhere else.
+    for (const Case& c : {Case{{443, 316}, 1}, Case{{10, 20}, 0}}) {
+        SCOPED_TRACE(c.Position.X);
+        RecordingHandler handler;
+        WindowHandle window = P().CreateWindow(ClockStyle(app_), handler);
+        ASSERT_EQ(P().GetWindowSize(window), (Size{138, 136})) << "a frame before the map";
+        P().SetWindowPosition(window, c.Position);
+        P().ShowWindow(window, platform::ShowCommand::Normal);
+        Serve(true);
+        configureRequests_ = 0;
+        const long extents[4] = {1, 1, 20, 1};
+        XChangeProperty(probe_, static_cast<Window>(window),
+                        AtomNamed(probe_, "_NET_FRAME_EXTENTS"), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(extents), 4);
+        Serve(true);
+        EXPECT_EQ(configureRequests_, c.Requests);
+        if (c.Requests == 1) {
+            EXPECT_EQ(lastRequest_.x, (1024 - 140) / 2);
+            EXPECT_EQ(lastRequest_.y, (768 - 157) / 2);
+            XSizeHints hints{};
+            long supplied = 0;
+            XGetWMNormalHints(probe_, static_cast<Window>(window), &hints, &supplied);
+            EXPECT_EQ(hints.win_gravity, NorthWestGravity) << "the corner is the frame's";
+        }
+        P().DestroyWindow(window);
     }
 }
 
