@@ -10,7 +10,7 @@ test=(libgtest-dev libbenchmark-dev xvfb openbox libfaketime x11-utils x11-xserv
       locales strace x11-apps xdotool imagemagick libxres-dev valgrind
       desktop-file-utils dpkg-dev file zip cppcheck clang-tidy
       g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev googletest
-      wine wine64 fonts-wine man-db)
+      wine wine64 fonts-wine man-db lintian appstream nsis ccache)
 
 wanted=("${build[@]}" "${run[@]}")
 for part in "$@"; do
