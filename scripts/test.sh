@@ -1,25 +1,155 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the clock for Linux and for Windows, and
-# runs every test: the Linux one natively and in Xvfb, the Windows one under
-# Wine, and the packages of both.
+# The README's test command: installs what is missing, then builds the clock
+# for Linux and for Windows and runs every test: the Linux build natively and
+# in Xvfb, the Windows one under Wine, the packages of both, the static
+# checks and the sanitisers.
+#
+# The stages below run at the same time, each with its log in
+# build/logs/<stage>.log. A line reports each stage as it ends; at the end
+# come the log of every stage that failed and the time of every step. The
+# command fails when any stage fails.
+#
+#   scripts/test.sh              every stage
+#   scripts/test.sh ci mingw     those stages alone
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh test
 
-cmake --preset ci
-cmake --build --preset ci
-scripts/check-hardening.sh build/ci/clock
-scripts/static-checks.sh build/ci
-ctest --preset ci
-scripts/check-package.sh build/ci
+# --- The stages: a function each, and its name in STAGES ---
+#
+# A stage runs its steps in order and stops at the first that fails. `step`
+# times a step; `batch` runs it at a lower priority, so that compilers and
+# clang-tidy leave the processor to the tests of the other stages, which
+# wait for the program's ticks.
 
-cmake --preset mingw
-cmake --build --preset mingw
-ctest --preset mingw
-scripts/check-zip.sh build/mingw
+STAGES=(ci static mingw asan)
+
+# The Linux build with warnings as errors, its hardening, every ctest test
+# (unit, X11 backend, end-to-end, reliability, soak, ...) and the .deb.
+stage_ci() {
+    step cmake --preset ci
+    step batch cmake --build --preset ci
+    step scripts/check-hardening.sh build/ci/clock
+    step ctest --preset ci
+    step scripts/check-package.sh build/ci
+}
+
+# clang-tidy and cppcheck, over a configuration of the ci preset's own, so
+# that they need not wait for the ci build; cppcheck reads the generated
+# resource table too.
+stage_static() {
+    step cmake --preset ci -B build/static
+    step cmake --build build/static --target clock_resources
+    step batch scripts/static-checks.sh build/static
+}
+
+# The Windows build: its unit, backend and end-to-end tests and its
+# installer under Wine, the executable's imports, the zip.
+stage_mingw() {
+    step cmake --preset mingw
+    step batch cmake --build --preset mingw
+    step ctest --preset mingw
+    step scripts/check-zip.sh build/mingw
+}
 
 # The unit, backend and end-to-end tests again under AddressSanitizer and
 # UndefinedBehaviorSanitizer.
-cmake --preset asan
-cmake --build --preset asan
-ctest --preset asan -L 'unit|x11|e2e'
+stage_asan() {
+    step cmake --preset asan
+    step batch cmake --build --preset asan
+    step ctest --preset asan -L 'unit|x11|e2e'
+}
+
+# --- Running them ---
+#
+# Each stage runs in a lane, and the lanes run at once. With 8 processors or
+# more every stage has a lane of its own. With fewer, the stages that test
+# the running program share one lane and take turns, so that their tests,
+# which wait for ticks and windows, keep the processors they need; the
+# stages in BATCH_STAGES, which only compute, run beside them.
+
+BATCH_STAGES=(static)
+LOGS=build/logs
+
+step() {
+    local started=$SECONDS
+    echo "=== $*"
+    "$@"
+    echo "=== $((SECONDS - started)) s: $*"
+}
+
+batch() { nice -n 10 "$@"; }
+
+# Runs a stage with its output in its log, reports it and keeps its status.
+# (The stage runs in the background and is waited for: in "( ) || ..." its
+# steps would not stop at a failure.)
+run_stage() { # <name>
+    local started=$SECONDS status=0
+    (stage_"$1") >"$LOGS/$1.log" 2>&1 &
+    wait $! || status=$?
+    echo "$status" >"$LOGS/$1.status"
+    if ((status == 0)); then
+        echo "PASS  $1 ($((SECONDS - started)) s)"
+    else
+        echo "FAIL  $1 ($((SECONDS - started)) s, status $status): $LOGS/$1.log"
+    fi
+}
+
+lanes() { # one line per lane: its stages in order
+    local name tests=()
+    if (($(nproc) >= 8)); then
+        printf '%s\n' "${STAGES[@]}"
+        return
+    fi
+    for name in "${STAGES[@]}"; do
+        if [[ " ${BATCH_STAGES[*]} " == *" $name "* ]]; then echo "$name"; else tests+=("$name"); fi
+    done
+    ((${#tests[@]} == 0)) || echo "${tests[*]}"
+}
+
+LANES=()
+# Each lane in a process group of its own (set -m), so that an interrupt
+# ends it with everything it started.
+stop_lanes() {
+    local pid
+    for pid in "${LANES[@]}"; do kill -TERM -- "-$pid" 2>/dev/null || true; done
+    exit 130
+}
+
+started=$SECONDS
+scripts/install-deps.sh test
+(($# == 0)) || STAGES=("$@")
+for name in "${STAGES[@]}"; do
+    declare -F "stage_$name" >/dev/null || {
+        echo "test.sh: no stage '$name'; the stages: ${STAGES[*]}" >&2
+        exit 2
+    }
+done
+mkdir -p "$LOGS"
+for name in "${STAGES[@]}"; do rm -f "$LOGS/$name.log" "$LOGS/$name.status"; done
+
+trap stop_lanes INT TERM
+set -m
+while read -r -a lane; do
+    (for name in "${lane[@]}"; do run_stage "$name"; done) &
+    LANES+=($!)
+done < <(lanes)
+for pid in "${LANES[@]}"; do wait "$pid" || true; done
+set +m
+trap - INT TERM
+
+failed=()
+for name in "${STAGES[@]}"; do
+    [[ $(cat "$LOGS/$name.status" 2>/dev/null) == 0 ]] || failed+=("$name")
+done
+for name in "${failed[@]}"; do
+    echo
+    echo "----- $LOGS/$name.log"
+    cat "$LOGS/$name.log" 2>/dev/null || echo "(no log)"
+done
+echo
+echo "Steps, in seconds:"
+for name in "${STAGES[@]}"; do
+    sed -n "s/^=== \([0-9]* s\): /  $name  \1  /p" "$LOGS/$name.log"
+done
+echo "$((SECONDS - started)) s in all on $(nproc) processors; ${#failed[@]} of ${#STAGES[@]} stages failed"
+((${#failed[@]} == 0))
