@@ -40,7 +40,12 @@ CLIENT_W=138 CLIENT_H=136
 CLOCK_STOP_MS=3000
 source "$HERE/../lib/driver.sh"
 
-driver_cleanup() { if [[ -n $WINESERVER ]]; then "$WINESERVER" -k 2>/dev/null || true; fi; }
+# The prefix is made afresh by the next run; a failed run leaves it to be
+# looked at.
+driver_cleanup() {
+    if [[ -n $WINESERVER ]]; then "$WINESERVER" -k 2>/dev/null || true; fi
+    ((failed > 0)) || rm -rf "$WINEPREFIX"
+}
 
 SETUP="" VERSION=""
 USER_DIR="" PROGRAMS="" SHORTCUT="" UNINSTALL_KEY='[Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Clock]'
