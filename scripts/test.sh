@@ -4,10 +4,10 @@
 # in Xvfb, the Windows one under Wine, the packages of both, the static
 # checks and the sanitisers.
 #
-# The stages below run at the same time, each with its log in
-# build/logs/<stage>.log. A line reports each stage as it ends; at the end
-# come the log of every stage that failed and the time of every step. The
-# command fails when any stage fails.
+# The stages below run at the same time (see "Running them"), each with its
+# log in build/logs/<stage>.log. A line reports each stage as it ends; at
+# the end come the log of every stage that failed and the time of every
+# step. The command fails when any stage fails.
 #
 #   scripts/test.sh              every stage
 #   scripts/test.sh ci mingw     those stages alone
@@ -16,6 +16,8 @@ cd "$(dirname "$0")/.."
 
 # --- The stages: a function each, and its name in STAGES ---
 #
+# A new stage is a function stage_<name> and its name in STAGES (and in
+# BATCH_STAGES too when it runs no test of the running program).
 # A stage runs its steps in order and stops at the first that fails. `step`
 # times a step; `batch` runs it at a lower priority, so that compilers and
 # clang-tidy leave the processor to the tests of the other stages, which
