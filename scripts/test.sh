@@ -63,11 +63,12 @@ stage_asan() {
 
 # --- Running them ---
 #
-# Each stage runs in a lane, and the lanes run at once. With 8 processors or
-# more every stage has a lane of its own. With fewer, the stages that test
-# the running program share one lane and take turns, so that their tests,
-# which wait for ticks and windows, keep the processors they need; the
-# stages in BATCH_STAGES, which only compute, run beside them.
+# Each stage runs in a lane, and the lanes run at once. The stages in
+# BATCH_STAGES, which only compute, have a lane each. The stages that test
+# the running program share one lane for every 8 processors (at least one),
+# dealt out in their order in STAGES, and take turns in it: their tests wait
+# for ticks and windows within deadlines, and too many of them at once, each
+# with its program, its X server and its window manager, would miss them.
 
 BATCH_STAGES=(static)
 LOGS=build/logs
@@ -97,15 +98,17 @@ run_stage() { # <name>
 }
 
 lanes() { # one line per lane: its stages in order
-    local name tests=()
-    if (($(nproc) >= 8)); then
-        printf '%s\n' "${STAGES[@]}"
-        return
-    fi
+    local name count=$(($(nproc) / 8)) next=0 tests=()
+    ((count > 0)) || count=1
     for name in "${STAGES[@]}"; do
-        if [[ " ${BATCH_STAGES[*]} " == *" $name "* ]]; then echo "$name"; else tests+=("$name"); fi
+        if [[ " ${BATCH_STAGES[*]} " == *" $name "* ]]; then
+            echo "$name"
+        else
+            tests[next]+=" $name"
+            next=$(((next + 1) % count))
+        fi
     done
-    ((${#tests[@]} == 0)) || echo "${tests[*]}"
+    for name in "${tests[@]}"; do echo "$name"; done
 }
 
 LANES=()
