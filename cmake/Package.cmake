@@ -1,5 +1,6 @@
 # Packages made by CPack from the install component "clock": a .deb on
-# Linux (cpack -G DEB), a zip of Clock.exe and the README for Windows.
+# Linux (cpack -G DEB), and for Windows a zip of Clock.exe with the README
+# and the licence, and an installer made by NSIS (makensis).
 if(NOT CLOCK_BACKEND MATCHES "^(x11|win32)$")
     return()
 endif()
@@ -8,8 +9,12 @@ set(CLOCK_PACKAGE_MAINTAINER "Clock maintainers <maintainers@users.noreply.c-see
     CACHE STRING "Maintainer named in the packages")
 
 set(CPACK_PACKAGE_NAME clock)
+set(CPACK_PACKAGE_VENDOR "The Clock developers")
 set(CPACK_PACKAGE_CONTACT "${CLOCK_PACKAGE_MAINTAINER}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_HOMEPAGE_URL "${CLOCK_HOMEPAGE}")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+# Debian's synopsis form: no article, no capital, no full stop.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small always-on-top analogue desktop clock")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "Clock opens one small fixed-size window that stays above the others\n"
     "and, once a second, draws a grey dial, the numerals 1 to 12 and the\n"
@@ -18,9 +23,12 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
 set(CPACK_STRIP_FILES ON)
 # Only the program's own files: no other project's install rules.
 set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};clock;/")
+# What differs between the generators of one build: see the file.
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/PackageGenerators.cmake)
 
 if(CLOCK_BACKEND STREQUAL "x11")
     set(CPACK_GENERATOR DEB)
+    # Named by the architecture that CPack finds for the build.
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
     set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CLOCK_PACKAGE_MAINTAINER}")
     set(CPACK_DEBIAN_PACKAGE_SECTION x11)
@@ -48,9 +56,16 @@ if(CLOCK_BACKEND STREQUAL "x11")
         endif()
     endif()
 else()
-    set(CPACK_GENERATOR ZIP)
+    set(CPACK_GENERATOR ZIP NSIS)
     set(CPACK_PACKAGE_FILE_NAME "Clock-${PROJECT_VERSION}-win64")
-    set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+    set(CPACK_PACKAGE_INSTALL_DIRECTORY Clock)
+    set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Clock)
+    # Our own installer script (dist/windows/NSIS.template.in): CPack's
+    # installs for all users and asks for administrator rights.
+    list(PREPEND CMAKE_MODULE_PATH ${PROJECT_SOURCE_DIR}/dist/windows)
+    set(CPACK_NSIS_MUI_ICON ${PROJECT_BINARY_DIR}/platform/win32/MainIcon.ico)
+    set(CPACK_NSIS_COMPRESSOR "/SOLID lzma")
+    set(CPACK_NSIS_LEGAL_COPYRIGHT "${CLOCK_LEGAL_COPYRIGHT}")
 endif()
 
 include(CPack)

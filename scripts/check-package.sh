@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Builds the .deb from a configured Linux build directory and checks it as
-# it would be installed: the control fields, the file list, the desktop
-# entry, the icons pixel for pixel against the icon art, the manual page;
-# then starts the packaged program in a private Xvfb with openbox, finds its
-# window, closes it as a user does (Alt+F4) and checks the exit code.
+# it would be installed: lintian, the control fields, the file list (and
+# that cmake --install puts the same files in place), the copyright and
+# changelog, the desktop entry, the AppStream metadata, the icons pixel for
+# pixel against the icon art, the manual page; then starts the packaged
+# program in a private Xvfb with openbox, finds its window, closes it as a
+# user does (Alt+F4) and checks the exit code.
 # A build for another architecture (the arm64 preset) makes that
 # architecture's package, whose program starts under qemu's user mode.
 # One line per check, then "N passed, M failed".
 #
 # Usage: check-package.sh <build-dir>
-# Needs: cpack, dpkg-dev, desktop-file-utils, file, man-db, imagemagick,
-# python3, xvfb, openbox, xdotool, x11-utils; qemu-user for arm64.
+# Needs: cpack, dpkg-dev, lintian, appstream, desktop-file-utils, file,
+# man-db, imagemagick, python3, xvfb, openbox, xdotool, x11-utils; qemu-user
+# for arm64.
 set -euo pipefail
 
 if (($# != 1)); then
@@ -61,7 +64,8 @@ finish() {
 trap finish EXIT
 trap 'exit 130' INT TERM
 
-for tool in cpack:cmake dpkg-deb:dpkg dpkg-shlibdeps:dpkg-dev desktop-file-validate:desktop-file-utils \
+for tool in cpack:cmake dpkg-deb:dpkg dpkg-shlibdeps:dpkg-dev lintian:lintian appstreamcli:appstream \
+    desktop-file-validate:desktop-file-utils \
     file:file man:man-db convert:imagemagick python3:python3 Xvfb:xvfb openbox:openbox \
     xdotool:xdotool xprop:x11-utils xwininfo:x11-utils; do
     require "${tool%%:*}" "${tool#*:}"
@@ -95,9 +99,18 @@ MULTIARCH=$(program_multiarch "$BUILD/clock") || {
 ARCH=$(dpkg-architecture -qDEB_HOST_ARCH -t "$MULTIARCH" 2>/dev/null)
 
 field() { dpkg-deb -f "$DEB" "$1"; }
+APP_ID=$(sed -n 's/^CLOCK_APP_ID:INTERNAL=//p' "$BUILD/CMakeCache.txt")
 VERSION=$(field Version)
 echo "Depends: $(field Depends)"
 echo "Installed-Size: $(field Installed-Size) KiB"
+
+# Any tag of lintian's default profile (errors and warnings) fails; the
+# informational ones are printed too.
+echo "--- lintian $(lintian --version | awk '{print $2}')"
+status=0
+tags=$(lintian --info "$DEB" 2>/dev/null) || status=$?
+[[ -z $tags ]] || sed 's/^/        /' <<<"$tags"
+if ((status == 0)) && ! grep -q '^[EW]: ' <<<"$tags"; then ok "no error, no warning"; else bad "lintian's tags above"; fi
 
 echo "--- control fields"
 expect_eq "Package" "$(field Package)" clock
@@ -115,7 +128,8 @@ check "installable here (dpkg --no-act)" dpkg --no-act -i "$DEB"
 
 echo "--- files"
 dpkg-deb -x "$DEB" "$ROOT"
-want=(usr/bin/clock usr/share/applications/clock.desktop usr/share/man/man1/clock.1.gz)
+want=(usr/bin/clock usr/share/applications/$APP_ID.desktop usr/share/metainfo/$APP_ID.metainfo.xml
+      usr/share/man/man1/clock.1.gz usr/share/doc/clock/copyright usr/share/doc/clock/changelog.gz)
 for size in "${SIZES[@]}"; do
     want+=("usr/share/icons/hicolor/${size}x${size}/apps/clock.png")
 done
@@ -128,8 +142,29 @@ check "usr/bin/clock is an executable ELF" is_elf_program "$ROOT/usr/bin/clock"
 check "usr/bin/clock is stripped" is_stripped "$ROOT/usr/bin/clock"
 expect_eq "usr/bin/clock's machine" "$(program_multiarch "$ROOT/usr/bin/clock")" "$MULTIARCH"
 
+# The package takes its files from cmake --install: a plain install has
+# the same.
+cmake --install "$BUILD" --prefix "$WORK/install" >"$WORK/install.log" 2>&1 || cat "$WORK/install.log" >&2
+expect_eq "the files of cmake --install" "$(cd "$WORK/install" && find . -type f -printf 'usr/%P\n' | sort | xargs)" \
+    "$(printf '%s\n' "${want[@]}" | sort | xargs)"
+
+echo "--- copyright and changelog"
+COPYRIGHT=$ROOT/usr/share/doc/clock/copyright
+check "copyright in the machine-readable format" \
+    grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$COPYRIGHT"
+# The notice and the licence's text in it are LICENSE's, line for line.
+license_paragraph() { # the stand-alone License paragraph's text, as plain lines
+    awk '/^$/ { paragraph++ } paragraph > 1 && /^ / { sub(/^ /, ""); sub(/^\.$/, ""); print }' "$COPYRIGHT"
+}
+expect_eq "copyright: LICENSE's notice" "$(sed -n 's/^Copyright: /Copyright (c) /p' "$COPYRIGHT")" \
+    "$(grep -m 1 '^Copyright ' "$SOURCE/LICENSE")"
+check "copyright: LICENSE's text" cmp <(license_paragraph) <(sed -n '/^Permission /,$p' "$SOURCE/LICENSE")
+check "changelog.gz: gzip-valid" gzip -t "$ROOT/usr/share/doc/clock/changelog.gz"
+check "changelog.gz: its newest entry is $VERSION" \
+    grep -q "^clock ($VERSION) " <(zcat "$ROOT/usr/share/doc/clock/changelog.gz" | head -n 1)
+
 echo "--- desktop entry"
-DESKTOP=$ROOT/usr/share/applications/clock.desktop
+DESKTOP=$ROOT/usr/share/applications/$APP_ID.desktop
 entry() { sed -n "s/^$1=//p" "$DESKTOP"; }
 check "desktop-file-validate" desktop-file-validate "$DESKTOP"
 expect_eq "Name" "$(entry Name)" Clock
@@ -137,6 +172,22 @@ expect_eq "Categories" "$(entry Categories)" "Utility;Clock;"
 check "a Comment" test -n "$(entry Comment)"
 check "Exec names the packaged program" test -x "$ROOT/usr/bin/$(entry Exec)"
 check "Icon names the packaged icon" test -f "$ROOT/usr/share/icons/hicolor/32x32/apps/$(entry Icon).png"
+
+echo "--- AppStream metadata"
+METAINFO=$ROOT/usr/share/metainfo/$APP_ID.metainfo.xml
+# appstreamcli fails on an error or a warning; what it says is printed.
+appstream() { # <what> <appstreamcli arguments...>
+    local what=$1 report status=0
+    shift
+    report=$(appstreamcli "$@" 2>&1) || status=$?
+    sed 's/^/        /' <<<"$report"
+    if ((status == 0)) && ! grep -q '^ *[EW]: ' <<<"$report"; then ok "$what"; else bad "$what"; fi
+}
+appstream "appstreamcli validate --no-net" validate --no-net "$METAINFO"
+# The tree: the launchable names the packaged desktop entry.
+appstream "appstreamcli validate-tree --no-net" validate-tree --no-net "$ROOT/usr"
+check "component id $APP_ID" grep -q "<id>$APP_ID</id>" "$METAINFO"
+check "release $VERSION" grep -q "<release version=\"$VERSION\" date=\"[0-9-]*\"" "$METAINFO"
 
 echo "--- icons"
 # The art's RGBA at a size: each art pixel a square block of its colour,

@@ -1,42 +1,171 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the clock for Linux, for Windows and for
-# Linux on 64-bit ARM, and runs every test: the Linux one natively and in
-# Xvfb, the Windows one under Wine, the ARM one under qemu, and the packages
-# of all three.
+# The README's test command: installs what is missing, then builds the clock
+# for Linux, for Windows and for Linux on 64-bit ARM, and runs every test:
+# the Linux build natively and in Xvfb, the Windows one under Wine, the ARM
+# one under qemu, the packages of all three, the static checks and the
+# sanitisers.
+#
+# The stages below run at the same time (see "Running them"), each with its
+# log in build/logs/<stage>.log. A line reports each stage as it ends; at
+# the end come the log of every stage that failed and the time of every
+# step. The command fails when any stage fails.
+#
+#   scripts/test.sh              every stage
+#   scripts/test.sh ci mingw     those stages alone
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh test
 
-cmake --preset ci
-cmake --build --preset ci
-scripts/check-hardening.sh build/ci/clock
-scripts/static-checks.sh build/ci
-ctest --preset ci
-scripts/check-package.sh build/ci
+# --- The stages: a function each, and its name in STAGES ---
+#
+# A new stage is a function stage_<name> and its name in STAGES (and in
+# BATCH_STAGES too when it runs no test of the running program).
+# A stage runs its steps in order and stops at the first that fails. `step`
+# times a step; `batch` runs it at a lower priority, so that compilers and
+# clang-tidy leave the processor to the tests of the other stages, which
+# wait for the program's ticks.
 
-cmake --preset mingw
-cmake --build --preset mingw
-ctest --preset mingw
-scripts/check-zip.sh build/mingw
+STAGES=(ci static mingw arm64 asan)
 
-# Linux on 64-bit ARM, cross-built: its unit, backend and end-to-end tests
-# and its .deb under qemu.
-cmake --preset arm64
-cmake --build --preset arm64
-scripts/check-hardening.sh build/arm64/clock
-ctest --preset arm64
-scripts/check-package.sh build/arm64
+# The Linux build with warnings as errors, its hardening, every ctest test
+# (unit, X11 backend, end-to-end, reliability, soak, ...) and the .deb.
+stage_ci() {
+    step cmake --preset ci
+    step batch cmake --build --preset ci
+    step scripts/check-hardening.sh build/ci/clock
+    step ctest --preset ci
+    step scripts/check-package.sh build/ci
+}
 
-# Linux on 64-bit ARM, cross-built: its unit, backend and end-to-end tests
-# and its .deb under qemu.
-cmake --preset arm64
-cmake --build --preset arm64
-scripts/check-hardening.sh build/arm64/clock
-ctest --preset arm64
-scripts/check-package.sh build/arm64
+# clang-tidy and cppcheck, over a configuration of the ci preset's own, so
+# that they need not wait for the ci build; cppcheck reads the generated
+# resource table too.
+stage_static() {
+    step cmake --preset ci -B build/static
+    step cmake --build build/static --target clock_resources
+    step batch scripts/static-checks.sh build/static
+}
+
+# The Windows build: its unit, backend and end-to-end tests and its
+# installer under Wine, the executable's imports, the zip.
+stage_mingw() {
+    step cmake --preset mingw
+    step batch cmake --build --preset mingw
+    step ctest --preset mingw
+    step scripts/check-zip.sh build/mingw
+}
+
+# Linux on 64-bit ARM, cross-built: its hardening, its unit, backend and
+# end-to-end tests and its .deb under qemu.
+stage_arm64() {
+    step cmake --preset arm64
+    step batch cmake --build --preset arm64
+    step scripts/check-hardening.sh build/arm64/clock
+    step ctest --preset arm64
+    step scripts/check-package.sh build/arm64
+}
 
 # The unit, backend and end-to-end tests again under AddressSanitizer and
 # UndefinedBehaviorSanitizer.
-cmake --preset asan
-cmake --build --preset asan
-ctest --preset asan -L 'unit|x11|e2e'
+stage_asan() {
+    step cmake --preset asan
+    step batch cmake --build --preset asan
+    step ctest --preset asan -L 'unit|x11|e2e'
+}
+
+# --- Running them ---
+#
+# Each stage runs in a lane, and the lanes run at once. The stages in
+# BATCH_STAGES, which only compute, have a lane each. The stages that test
+# the running program share one lane for every 8 processors (at least one),
+# dealt out in their order in STAGES, and take turns in it: their tests wait
+# for ticks and windows within deadlines, and too many of them at once, each
+# with its program, its X server and its window manager, would miss them.
+
+BATCH_STAGES=(static)
+LOGS=build/logs
+
+step() {
+    local started=$SECONDS
+    echo "=== $*"
+    "$@"
+    echo "=== $((SECONDS - started)) s: $*"
+}
+
+batch() { nice -n 10 "$@"; }
+
+# Runs a stage with its output in its log, reports it and keeps its status.
+# (The stage runs in the background and is waited for: in "( ) || ..." its
+# steps would not stop at a failure.)
+run_stage() { # <name>
+    local started=$SECONDS status=0
+    (stage_"$1") >"$LOGS/$1.log" 2>&1 &
+    wait $! || status=$?
+    echo "$status" >"$LOGS/$1.status"
+    if ((status == 0)); then
+        echo "PASS  $1 ($((SECONDS - started)) s)"
+    else
+        echo "FAIL  $1 ($((SECONDS - started)) s, status $status): $LOGS/$1.log"
+    fi
+}
+
+lanes() { # one line per lane: its stages in order
+    local name count=$(($(nproc) / 8)) next=0 tests=()
+    ((count > 0)) || count=1
+    for name in "${STAGES[@]}"; do
+        if [[ " ${BATCH_STAGES[*]} " == *" $name "* ]]; then
+            echo "$name"
+        else
+            tests[next]+=" $name"
+            next=$(((next + 1) % count))
+        fi
+    done
+    for name in "${tests[@]}"; do echo "$name"; done
+}
+
+LANES=()
+# Each lane in a process group of its own (set -m), so that an interrupt
+# ends it with everything it started.
+stop_lanes() {
+    local pid
+    for pid in "${LANES[@]}"; do kill -TERM -- "-$pid" 2>/dev/null || true; done
+    exit 130
+}
+
+started=$SECONDS
+scripts/install-deps.sh test
+(($# == 0)) || STAGES=("$@")
+for name in "${STAGES[@]}"; do
+    declare -F "stage_$name" >/dev/null || {
+        echo "test.sh: no stage '$name'; the stages: ${STAGES[*]}" >&2
+        exit 2
+    }
+done
+mkdir -p "$LOGS"
+for name in "${STAGES[@]}"; do rm -f "$LOGS/$name.log" "$LOGS/$name.status"; done
+
+trap stop_lanes INT TERM
+set -m
+while read -r -a lane; do
+    (for name in "${lane[@]}"; do run_stage "$name"; done) &
+    LANES+=($!)
+done < <(lanes)
+for pid in "${LANES[@]}"; do wait "$pid" || true; done
+set +m
+trap - INT TERM
+
+failed=()
+for name in "${STAGES[@]}"; do
+    [[ $(cat "$LOGS/$name.status" 2>/dev/null) == 0 ]] || failed+=("$name")
+done
+for name in "${failed[@]}"; do
+    echo
+    echo "----- $LOGS/$name.log"
+    cat "$LOGS/$name.log" 2>/dev/null || echo "(no log)"
+done
+echo
+echo "Steps, in seconds:"
+for name in "${STAGES[@]}"; do
+    sed -n "s/^=== \([0-9]* s\): /  $name  \1  /p" "$LOGS/$name.log"
+done
+echo "$((SECONDS - started)) s in all on $(nproc) processors; ${#failed[@]} of ${#STAGES[@]} stages failed"
+((${#failed[@]} == 0))

@@ -7,8 +7,12 @@ namespace platform::x11 {
 namespace {
 
 // Windows raises shorter intervals to USER_TIMER_MINIMUM; so do we, which
-// also keeps a zero interval from spinning the loop.
-constexpr std::int64_t kMinimumInterval = 10'000'000;
+// also keeps a zero interval from spinning the loop. The soak test builds
+// this backend with a lower floor (tests/soak), to run its ticks sooner.
+#ifndef CLOCK_X11_TIMER_FLOOR_NS
+#define CLOCK_X11_TIMER_FLOOR_NS 10'000'000
+#endif
+constexpr std::int64_t kMinimumInterval = CLOCK_X11_TIMER_FLOOR_NS;
 
 template <typename Entries> auto EarliestOf(Entries& entries) {
     return std::min_element(entries.begin(), entries.end(),

@@ -63,7 +63,8 @@ void CountTicksOf(TTimer& timer, Soak& soak, soak::XResourceProbe& probe) {
         CountTick(soak, probe);
         original(Sender);
     });
-    // The backend raises intervals below 10 ms to 10 ms, as Windows does.
+    // The program's backend raises intervals below 10 ms to 10 ms, as
+    // Windows does; the soak's build of it stops at 1 ms.
     timer.SetInterval(1);
 }
 

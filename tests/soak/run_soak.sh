@@ -3,9 +3,10 @@
 #
 # Usage: run_soak.sh <clock_soak> <ticks>
 #
-# The soak asks for a 1 ms timer; the backend raises it to 10 ms, as Windows
-# raises intervals to USER_TIMER_MINIMUM, so the run takes about N / 100
-# seconds: 100,000 ticks take 17 minutes.
+# The soak asks for a 1 ms timer, which its build of the backend keeps (the
+# program's raises it to 10 ms, as Windows does), so the run takes about
+# N / 1000 seconds and more while a tick's drawing takes longer than that:
+# 100,000 ticks take about two minutes.
 set -euo pipefail
 
 if (($# != 2)); then

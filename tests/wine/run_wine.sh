@@ -35,7 +35,7 @@ done
 
 # A prefix apart from the one that ctest's unit tests share, since this run
 # ends its Wine server at the end.
-export CLOCK_WINEPREFIX=${CLOCK_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/clock/wineprefix-x11}
+CLOCK_WINE_PREFIX_NAME=x11
 source "$HERE/wine-env.sh"
 
 mkdir -p "$SHOTS"

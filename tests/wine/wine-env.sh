@@ -1,9 +1,14 @@
-# Sourced by wine.sh and run_wine.sh: the Wine of Debian (packages wine and
-# wine64) in a prefix of the project's own, never the user's ~/.wine.
+# Sourced by the Wine drivers: the Wine of Debian (packages wine and wine64)
+# in prefixes of the project's own, never the user's ~/.wine.
 #
-# CLOCK_WINEPREFIX overrides where the prefix is kept.
+# CLOCK_WINEPREFIX overrides where the prefix is kept. A driver that must
+# not share its prefix with the others (because it ends the Wine server, or
+# looks at what changed in it) sets CLOCK_WINE_PREFIX_NAME before sourcing
+# this, and gets <prefix>-<name>. All of them are copies of one template
+# prefix, which wineboot makes once.
 
-export WINEPREFIX=${CLOCK_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/clock/wineprefix}
+CLOCK_WINE_BASE=${CLOCK_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/clock/wineprefix}
+export WINEPREFIX=$CLOCK_WINE_BASE${CLOCK_WINE_PREFIX_NAME:+-$CLOCK_WINE_PREFIX_NAME}
 export WINEARCH=win64
 # No Mono or Gecko install prompts, no menu entries or file associations.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
@@ -12,30 +17,50 @@ export WINEDEBUG=${WINEDEBUG:--all}
 WINE=$(command -v wine64 || command -v wine || true)
 WINESERVER=$(command -v wineserver64 || command -v wineserver || true)
 WINE_FONTS=/usr/share/wine/fonts
+WINE_TEMPLATE=$CLOCK_WINE_BASE-template
 
-# Makes the prefix once. Callers that run at the same time wait for the
-# first one to finish.
-prepare_wine_prefix() {
+# Makes the template prefix once; nothing ever runs in it, so that it can
+# be copied whole. Callers that run at the same time wait for the first one.
+make_wine_template() {
     [[ -n $WINE && -n $WINESERVER ]] || {
         echo "wine is missing: apt-get install wine wine64" >&2
         return 1
     }
-    mkdir -p "$(dirname "$WINEPREFIX")"
+    mkdir -p "$(dirname "$WINE_TEMPLATE")"
     (
         flock 9
-        [[ -e $WINEPREFIX/.clock-ready ]] && exit 0
-        rm -rf "$WINEPREFIX"
-        env -u DISPLAY "$WINE" wineboot -i >/dev/null 2>&1 || true
-        "$WINESERVER" -w
-        [[ -d $WINEPREFIX/drive_c/windows ]] || {
-            echo "wineboot did not make the prefix $WINEPREFIX" >&2
+        [[ -e $WINE_TEMPLATE/.clock-ready ]] && exit 0
+        rm -rf "$WINE_TEMPLATE"
+        WINEPREFIX=$WINE_TEMPLATE env -u DISPLAY "$WINE" wineboot -i >/dev/null 2>&1 || true
+        WINEPREFIX=$WINE_TEMPLATE "$WINESERVER" -w
+        [[ -d $WINE_TEMPLATE/drive_c/windows ]] || {
+            echo "wineboot did not make the prefix $WINE_TEMPLATE" >&2
             exit 1
         }
         # NOTE: Debian's Wine does not put its own fonts into a new prefix,
         # although the registry names them: "MS Sans Serif" would then be
         # replaced by a TrueType face that measures 12 pixels at Height -11
         # instead of the 13 of the bitmap font sserife.fon.
-        ln -sf "$WINE_FONTS"/* "$WINEPREFIX/drive_c/windows/Fonts/"
-        touch "$WINEPREFIX/.clock-ready"
+        ln -sf "$WINE_FONTS"/* "$WINE_TEMPLATE/drive_c/windows/Fonts/"
+        touch "$WINE_TEMPLATE/.clock-ready"
+    ) 9>"$WINE_TEMPLATE.lock"
+}
+
+# Makes WINEPREFIX from the template unless it is there.
+prepare_wine_prefix() {
+    make_wine_template || return 1
+    (
+        flock 9
+        [[ -e $WINEPREFIX/.clock-ready ]] && exit 0
+        rm -rf "$WINEPREFIX"
+        cp -a "$WINE_TEMPLATE" "$WINEPREFIX"
     ) 9>"$WINEPREFIX.lock"
+}
+
+# Makes WINEPREFIX afresh from the template, for a driver that looks at what
+# changes in it. Its Wine server must not be running.
+fresh_wine_prefix() {
+    make_wine_template || return 1
+    rm -rf "$WINEPREFIX"
+    cp -a "$WINE_TEMPLATE" "$WINEPREFIX"
 }
