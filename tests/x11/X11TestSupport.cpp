@@ -106,21 +106,21 @@ bool FakeMonitors::Supported(Display* display) {
            XRRQueryVersion(display, &major, &minor) && (major > 1 || minor >= 5);
 }
 
-FakeMonitors::FakeMonitors(Display* display, const std::vector<MonitorSpec>& monitors)
+FakeMonitors::FakeMonitors(Display* display, const std::vector<MonitorLayout>& monitors)
     : display_(display) {
-    for (const MonitorSpec& spec : monitors) {
+    for (const MonitorLayout& wanted : monitors) {
         XRRMonitorInfo* monitor = XRRAllocateMonitor(display, 0);
-        monitor->name = AtomNamed(display, spec.Name);
-        monitor->primary = spec.Primary;
-        monitor->x = spec.Area.Left;
-        monitor->y = spec.Area.Top;
-        monitor->width = spec.Area.Right - spec.Area.Left;
-        monitor->height = spec.Area.Bottom - spec.Area.Top;
+        monitor->name = AtomNamed(display, wanted.Name);
+        monitor->primary = wanted.Primary;
+        monitor->x = wanted.Area.Left;
+        monitor->y = wanted.Area.Top;
+        monitor->width = wanted.Area.Right - wanted.Area.Left;
+        monitor->height = wanted.Area.Bottom - wanted.Area.Top;
         monitor->mwidth = monitor->width / 4;
         monitor->mheight = monitor->height / 4;
         XRRSetMonitor(display, DefaultRootWindow(display), monitor);
         XRRFreeMonitors(monitor);
-        names_.push_back(AtomNamed(display, spec.Name));
+        names_.push_back(AtomNamed(display, wanted.Name));
     }
     XSync(display, False);
 }

@@ -65,7 +65,7 @@ void SendDeleteWindow(XDisplay* display, XWindow window);
 // RandR 1.5 monitors of the test's own making on a server, removed again
 // when it goes: they stand for monitors side by side, since Xvfb puts all
 // its screens at 0,0.
-struct MonitorSpec {
+struct MonitorLayout {
     const char* Name = "";
     bool Primary = false;
     platform::Rect Area;
@@ -73,7 +73,7 @@ struct MonitorSpec {
 
 class FakeMonitors {
 public:
-    FakeMonitors(XDisplay* display, const std::vector<MonitorSpec>& monitors);
+    FakeMonitors(XDisplay* display, const std::vector<MonitorLayout>& monitors);
     ~FakeMonitors();
     FakeMonitors(const FakeMonitors&) = delete;
     FakeMonitors& operator=(const FakeMonitors&) = delete;

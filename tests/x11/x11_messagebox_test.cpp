@@ -310,7 +310,7 @@ protected:
             GTEST_SKIP() << "the server has no RandR 1.5 monitors";
         }
         monitors_ = std::make_unique<FakeMonitors>(
-            probe_, std::vector<MonitorSpec>{{"left", false, {0, 0, 400, 768}},
+            probe_, std::vector<MonitorLayout>{{"left", false, {0, 0, 400, 768}},
                                              {"right", true, {400, 0, 1024, 768}}});
     }
     void TearDown() override {

@@ -335,7 +335,7 @@ TEST_F(WindowTest, ScreenIsThePrimaryMonitor) {
     }
     struct Case {
         const char* Name;
-        std::vector<MonitorSpec> Monitors;
+        std::vector<MonitorLayout> Monitors;
         Size Screen;
         platform::Point Corner;
     };
