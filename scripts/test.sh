@@ -167,5 +167,11 @@ echo "Steps, in seconds:"
 for name in "${STAGES[@]}"; do
     sed -n "s/^=== \([0-9]* s\): /  $name  \1  /p" "$LOGS/$name.log"
 done
+echo
+echo "Tests, by stage (ctest's summaries and the check scripts' tallies):"
+for name in "${STAGES[@]}"; do
+    grep -E 'tests passed, [0-9]+ tests? failed out of|^[0-9]+ passed, [0-9]+ failed' \
+        "$LOGS/$name.log" 2>/dev/null | sed "s/^/  $name  /" || true
+done
 echo "$((SECONDS - started)) s in all on $(nproc) processors; ${#failed[@]} of ${#STAGES[@]} stages failed"
 ((${#failed[@]} == 0))
