@@ -41,7 +41,7 @@ constexpr long kNetWmStateAdd = 1;
 constexpr long kSourceApplication = 1;
 constexpr std::int64_t kFrameExtentsWait = 300'000'000;
 // The first tick's: until then nobody has moved a window that was just shown.
-constexpr std::int64_t kRecentreWithin = 1'000'000'000;
+constexpr std::int64_t kRecentreWithin = 5'000'000'000;
 // Requests for a fixed size that a window manager may refuse in a row.
 constexpr int kSizeRefusals = 3;
 
@@ -525,8 +525,10 @@ void X11Platform::MoveFrame(X11Window& window, Point corner) {
 // puts the frame a pixel lower than the form would (306, not 305, for a
 // 157 px frame on 768). Once the frame is known, a window that was placed
 // in the centre and was shown just now goes, with one move, where the real
-// frame is centred: at most a pixel away, before its first tick and so
-// before anyone could have moved it.
+// frame is centred: at most a pixel away. The manager reports the frame as
+// it takes the window on, before anyone could have moved it; the bound of
+// a few seconds (for a loaded machine) keeps a frame that a manager reports
+// only much later from moving a window that the user may have placed.
 void X11Platform::Recentre(X11Window& window) {
     window.Centred = false;
     if (window.Withdrawn || window.Maximized ||

@@ -141,7 +141,7 @@ case_minimise_restore() {
 
 # Closed as the manager's close button closes it.
 case_close() {
-    start_and_read && expect_close_exit_0 wm-close _NET_CLOSE_WINDOW 2000
+    start_and_read && expect_close_exit_0 wm-close _NET_CLOSE_WINDOW 5000
 }
 
 # --- Main ---

@@ -23,13 +23,24 @@ mkdir -p "$OUT"
 
 declare -A pid status
 started=$SECONDS
+# A manager takes a core or so while it starts: on a small machine they
+# take turns, a few at a time, so that their waits hold.
+at_once=$(($(nproc) / 2))
+((at_once > 0)) || at_once=1
+running=()
 for manager in "${managers[@]}"; do
     rm -f "$OUT/$manager.results"
+    if ((${#running[@]} >= at_once)); then
+        status[${running[0]}]=0
+        wait "${pid[${running[0]}]}" || status[${running[0]}]=$?
+        running=("${running[@]:1}")
+    fi
     bash "$HERE/run_wm.sh" "$manager" "$CLOCK" "$OBSERVE" "$OUT/$manager.results" \
         "$OUT/screenshots" >"$OUT/$manager.log" 2>&1 &
     pid[$manager]=$!
+    running+=("$manager")
 done
-for manager in "${managers[@]}"; do
+for manager in "${running[@]}"; do
     status[$manager]=0
     wait "${pid[$manager]}" || status[$manager]=$?
 done

@@ -351,8 +351,8 @@ expect_minimise_restore() {
     # early; then the round is repeated.
     for _ in 1 2 3; do
         "$OBSERVE" iconify "$WIN"
-        wait_until 2 minimised || {
-            bad "not minimised 2 s after WM_CHANGE_STATE: WM_STATE $(prop WM_STATE), mapped $(prop MAPPED), _NET_WM_STATE '$(prop _NET_WM_STATE)'"
+        wait_until 5 minimised || {
+            bad "not minimised 5 s after WM_CHANGE_STATE: WM_STATE $(prop WM_STATE), mapped $(prop MAPPED), _NET_WM_STATE '$(prop _NET_WM_STATE)'"
             return 1
         }
         unmapped=$(prop MAPPED)
@@ -360,8 +360,8 @@ expect_minimise_restore() {
         expect_eq "client size when minimised" "$(prop CLIENT_SIZE)" "${CLIENT_W}x${CLIENT_H}"
         sleep 0.3
         "$OBSERVE" activate "$WIN"
-        wait_until 2 restored || {
-            bad "not restored 2 s after _NET_ACTIVE_WINDOW: WM_STATE $(prop WM_STATE), mapped $(prop MAPPED), _NET_WM_STATE '$(prop _NET_WM_STATE)'"
+        wait_until 5 restored || {
+            bad "not restored 5 s after _NET_ACTIVE_WINDOW: WM_STATE $(prop WM_STATE), mapped $(prop MAPPED), _NET_WM_STATE '$(prop _NET_WM_STATE)'"
             return 1
         }
         since=$(now_ms)

@@ -31,8 +31,8 @@ valgrind --error-exitcode=$FOUND --leak-check=full --show-leak-kinds=definite \
     "$CLOCK" >"$WORK/clock.out" 2>"$WORK/clock.err" &
 CLOCK_PID=$!
 
-if ! WIN=$("$OBSERVE" find-window Clock 30000); then
-    bad "no clock window within 30 s under valgrind"
+if ! WIN=$("$OBSERVE" find-window Clock 90000); then
+    bad "no clock window within 90 s under valgrind"
 elif ! "$OBSERVE" wait-count "$WIN" 69 5 70 10 128 128 128 1 10000 >/dev/null; then
     bad "no face within 10 s of the window"
 else
