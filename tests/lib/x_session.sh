@@ -67,11 +67,20 @@ start_x_session() { # <dir> <width>x<height> [<manager> [<rc.xml>]]
     # it listens, so that two sessions never race for one number. -noreset:
     # what a test sets on the server (RandR monitors) outlives the client
     # that set it, also while no other client is connected.
-    Xvfb -displayfd 3 -screen 0 "${2}x24" -nolisten tcp -noreset 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
-    XVFB_PID=$!
-    wait_until 20 display_number_written "$dir/display" || true
-    DISPLAY_NUMBER=$(tr -d '\n' <"$dir/display")
-    if [[ -z $DISPLAY_NUMBER ]] || ! kill -0 "$XVFB_PID" 2>/dev/null; then
+    # Two servers that start at the same moment may still both try one
+    # number's socket; the loser ends ("server already running") and is
+    # started again.
+    local attempt
+    for attempt in 1 2 3; do
+        Xvfb -displayfd 3 -screen 0 "${2}x24" -nolisten tcp -noreset 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
+        XVFB_PID=$!
+        wait_until 20 display_number_written "$dir/display" || true
+        DISPLAY_NUMBER=$(tr -d '\n' <"$dir/display")
+        [[ -z $DISPLAY_NUMBER ]] || ! kill -0 "$XVFB_PID" 2>/dev/null || break
+        wait "$XVFB_PID" 2>/dev/null || true
+        XVFB_PID="" DISPLAY_NUMBER=""
+    done
+    if [[ -z $DISPLAY_NUMBER ]]; then
         stop_x_session
         echo "${0##*/}: Xvfb did not start:" >&2
         cat "$dir/xvfb.log" >&2
