@@ -26,13 +26,20 @@ cd "$(dirname "$0")/.."
 
 STAGES=(ci static mingw arm64 asan)
 
+# Tests at a time in a ctest run: one for every two processors, at most
+# four. The end-to-end tests wait for ticks and windows, and on a small
+# machine the soak and valgrind beside them would starve those waits.
+CTEST_JOBS=$(($(nproc) / 2))
+((CTEST_JOBS >= 1)) || CTEST_JOBS=1
+((CTEST_JOBS <= 4)) || CTEST_JOBS=4
+
 # The Linux build with warnings as errors, its hardening, every ctest test
 # (unit, X11 backend, end-to-end, reliability, soak, ...) and the .deb.
 stage_ci() {
     step cmake --preset ci
     step batch cmake --build --preset ci
     step scripts/check-hardening.sh build/ci/clock
-    step ctest --preset ci
+    step ctest --preset ci -j "$CTEST_JOBS"
     step scripts/check-package.sh build/ci
 }
 
@@ -50,7 +57,7 @@ stage_static() {
 stage_mingw() {
     step cmake --preset mingw
     step batch cmake --build --preset mingw
-    step ctest --preset mingw
+    step ctest --preset mingw -j "$CTEST_JOBS"
     step scripts/check-zip.sh build/mingw
 }
 
@@ -60,7 +67,8 @@ stage_arm64() {
     step cmake --preset arm64
     step batch cmake --build --preset arm64
     step scripts/check-hardening.sh build/arm64/clock
-    step ctest --preset arm64
+    # Most of its tests compute under qemu and wait for nothing: twice as many.
+    step ctest --preset arm64 -j "$((CTEST_JOBS * 2))"
     step scripts/check-package.sh build/arm64
 }
 
@@ -69,7 +77,7 @@ stage_arm64() {
 stage_asan() {
     step cmake --preset asan
     step batch cmake --build --preset asan
-    step ctest --preset asan -L 'unit|x11|e2e'
+    step ctest --preset asan -j "$CTEST_JOBS" -L 'unit|x11|e2e'
 }
 
 # --- Running them ---
