@@ -77,10 +77,18 @@ start_xephyr() { # openbox|fluxbox <Xephyr arguments...>
     local wm=$1
     shift
     start_x_session "$WORK" 2400x1100 || return 1
-    Xephyr -displayfd 3 -nolisten tcp "$@" 3>"$WORK/xephyr.display" >"$WORK/xephyr.log" 2>&1 &
-    XEPHYR_PID=$!
-    wait_until 20 xephyr_listening || true
-    if ! kill -0 "$XEPHYR_PID" 2>/dev/null || [[ $(cat "$WORK/xephyr.display") != *[0-9] ]]; then
+    # As with Xvfb (start_x_session): a server starting at the same moment
+    # may take the number, and this one is started again.
+    local attempt
+    for attempt in 1 2 3; do
+        Xephyr -displayfd 3 -nolisten tcp "$@" 3>"$WORK/xephyr.display" >"$WORK/xephyr.log" 2>&1 &
+        XEPHYR_PID=$!
+        wait_until 20 xephyr_listening || true
+        kill -0 "$XEPHYR_PID" 2>/dev/null && [[ $(cat "$WORK/xephyr.display") == *[0-9] ]] && break
+        stop_pid "$XEPHYR_PID"
+        XEPHYR_PID=""
+    done
+    if [[ -z $XEPHYR_PID ]]; then
         echo "$DRIVER: Xephyr did not start:" >&2
         cat "$WORK/xephyr.log" >&2
         return 1

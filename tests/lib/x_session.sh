@@ -77,6 +77,7 @@ start_x_session() { # <dir> <width>x<height> [<manager> [<rc.xml>]]
         wait_until 20 display_number_written "$dir/display" || true
         DISPLAY_NUMBER=$(tr -d '\n' <"$dir/display")
         [[ -z $DISPLAY_NUMBER ]] || ! kill -0 "$XVFB_PID" 2>/dev/null || break
+        kill "$XVFB_PID" 2>/dev/null || true
         wait "$XVFB_PID" 2>/dev/null || true
         XVFB_PID="" DISPLAY_NUMBER=""
     done
