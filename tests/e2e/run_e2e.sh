@@ -69,10 +69,19 @@ case_icon() {
 
 case_before_first_tick() {
     local since
-    start_clock "${RUN_CLOCK[@]}" && find_clock || return 1
-    wait_label 900 || bad "no aqua label after the window mapped"
-    snapshot before-first-tick
-    since=$(($(now_ms) - MAPPED_MS))
+    # A slow start (a sanitised build on a loaded machine) may bring the
+    # first tick, whose timer runs from the construction, within a few
+    # milliseconds of the map; a picture that caught the dial being drawn
+    # is no picture of the time before it, and the round is repeated.
+    for _ in 1 2 3; do
+        start_clock "${RUN_CLOCK[@]}" && find_clock || return 1
+        wait_label 900 || bad "no aqua label after the window mapped"
+        snapshot before-first-tick
+        since=$(($(now_ms) - MAPPED_MS))
+        [[ $(count "$WORK/before-first-tick.ppm" 69 5 70 10 "$GREY") == 0 ]] && break
+        echo "        the first tick came before the picture; again"
+        stop_clock
+    done
     expect_blank_with_label "$WORK/before-first-tick.ppm"
     ok "picture taken ${since} ms after the window mapped"
     if wait_face 2500; then
