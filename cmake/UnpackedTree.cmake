@@ -24,3 +24,7 @@ set(ENV{PKG_CONFIG_LIBDIR}
     "${CLOCK_CROSS_TREE}/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/pkgconfig:${CLOCK_CROSS_TREE}/usr/share/pkgconfig")
 set(ENV{PKG_CONFIG_SYSROOT_DIR} ${CLOCK_CROSS_TREE})
 set(ENV{PKG_CONFIG_PATH} "")
+
+# cpack's dpkg-shlibdeps (cmake/Package.cmake) finds the libraries in the
+# tree and their packages in the tree's database.
+set(CLOCK_CROSS_ADMINDIR ${CLOCK_CROSS_TREE}/var/lib/dpkg)

@@ -87,17 +87,40 @@ fi
 # The tree of an architecture that multiarch cannot serve:
 # /opt/clock-cross/<multiarch triplet>, holding cross_libraries and what they
 # depend on as their packages unpack them, and the decimal-comma locale in
-# the target's byte order (the machine's locale archive is little-endian).
+# the target's byte order (the machine's locale archive is little-endian);
+# the data that is the same on every architecture, the machine's.
 # apt resolves and downloads with lists, a cache and an empty status of its
 # own, for that architecture alone, and touches nothing of the machine's.
 # Made again only when the list of packages changes.
 CROSS_TREES=/opt/clock-cross
+# The font that the package depends on, for the database alone.
+tree_packages=("${cross_libraries[@]}" fonts-liberation2)
+# A database of the tree's packages in its var/lib/dpkg, as dpkg would have
+# written it had it installed them at <tree>: dpkg-shlibdeps (DPKG_ADMINDIR)
+# finds there which package has a library and the library's symbols, and
+# dpkg --no-act whether the clock's package would install.
+register() { # <deb> <admin dir> <tree>
+    local package name control
+    package=$(dpkg-deb -f "$1" Package)
+    name=$package
+    [[ $(dpkg-deb -f "$1" Multi-Arch) != same ]] || name=$package:$(dpkg-deb -f "$1" Architecture)
+    dpkg-deb -f "$1" | sed "/^Package: /a Status: install ok installed" | as_root tee -a "$2/status" >/dev/null
+    echo | as_root tee -a "$2/status" >/dev/null
+    dpkg-deb --fsys-tarfile "$1" | tar -t | sed -n "s|^\./\(.\)|$3/\1|p" | sed 's|/$||' |
+        as_root tee "$2/info/$name.list" >/dev/null
+    control=$(as_root mktemp -d)
+    as_root dpkg-deb -e "$1" "$control"
+    for file in shlibs symbols; do
+        [[ ! -f $control/$file ]] || as_root cp "$control/$file" "$2/info/$name.$file"
+    done
+    as_root rm -rf "$control"
+}
 unpack_tree() { # <architecture>
-    local arch=$1 triplet endian tree work stamp deb
+    local arch=$1 triplet endian tree work stamp deb file
     triplet=$(dpkg-architecture -qDEB_HOST_MULTIARCH -a "$arch" 2>/dev/null)
     endian=$(dpkg-architecture -qDEB_HOST_ARCH_ENDIAN -a "$arch" 2>/dev/null)
     tree=$CROSS_TREES/$triplet
-    stamp="$arch: ${cross_libraries[*]}"
+    stamp="$arch: ${tree_packages[*]}"
     [[ $(cat "$tree/.packages" 2>/dev/null) != "$stamp" ]] || return 0
     echo "install-deps: unpacking the $arch libraries into $tree"
     as_root mkdir -p "$CROSS_TREES"
@@ -113,8 +136,20 @@ unpack_tree() { # <architecture>
                -o Dir::State::Lists="$work/lists" -o Dir::State::status="$work/status"
                -o Dir::Cache="$work" -o Dir::Cache::archives="$work/archives" -o Debug::NoLocking=1)
     as_root apt-get "${own[@]}" update -q
-    as_root apt-get "${own[@]}" install -d -y -q --no-install-recommends "${cross_libraries[@]}"
-    for deb in "$work"/archives/*.deb; do as_root dpkg-deb -x "$deb" "$work/root"; done
+    as_root apt-get "${own[@]}" install -d -y -q --no-install-recommends "${tree_packages[@]}"
+    as_root mkdir -p "$work/root/var/lib/dpkg/info" "$work/root/var/lib/dpkg/updates" "$work/root/var/lib/dpkg/triggers"
+    echo "$arch" | as_root tee "$work/root/var/lib/dpkg/arch" >/dev/null
+    echo 1 | as_root tee "$work/root/var/lib/dpkg/info/format" >/dev/null # names with :<arch>
+    as_root touch "$work/root/var/lib/dpkg/available"
+    for deb in "$work"/archives/*.deb; do
+        as_root dpkg-deb -x "$deb" "$work/root"
+        register "$deb" "$work/root/var/lib/dpkg" "$tree"
+    done
+    # What no architecture owns stays the machine's, as with multiarch: qemu
+    # -L takes a path from the tree when the tree has it, and fontconfig
+    # must find the machine's configuration and fonts (Liberation Sans).
+    as_root find "$work/root/usr/share" -mindepth 1 -maxdepth 1 ! -name pkgconfig -exec rm -rf {} +
+    as_root rm -rf "$work/root/etc"
     as_root localedef --prefix="$work/root" "--$endian-endian" -i de_DE -f UTF-8 de_DE.UTF-8
     echo "$stamp" | as_root tee "$work/root/.packages" >/dev/null
     as_root rm -rf "$tree"
