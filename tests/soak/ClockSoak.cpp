@@ -122,7 +122,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: clock_soak <ticks, at least 11000>\n");
         return 2;
     }
-    SetExtendedPrecision();
+    if (!SetExtendedPrecision()) {
+        std::fprintf(stderr, "clock_soak: the floating-point unit does not round to nearest\n");
+        return 1;
+    }
     std::string error;
     const std::unique_ptr<platform::Platform> backend = platform::OpenBackend(error);
     if (!backend) {
