@@ -10,6 +10,7 @@
 #include <cstring>
 #include <poll.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform::x11 {
 
@@ -71,12 +72,22 @@ struct PropertyWanted {
     Atom Property;
 };
 
-// The parameter types are those of XIfEvent's predicate.
+// The parameter types are those of XIfEvent's predicate, whose argument is
+// a byte pointer: the wanted pair is copied out, not cast to.
 // NOLINTNEXTLINE(readability-non-const-parameter)
 Bool IsPropertyChange(Display*, XEvent* event, XPointer argument) {
-    const auto* wanted = reinterpret_cast<const PropertyWanted*>(argument);
-    return event->type == PropertyNotify && event->xproperty.window == wanted->Xid &&
-           event->xproperty.atom == wanted->Property;
+    PropertyWanted wanted{};
+    std::memcpy(&wanted, argument, sizeof wanted);
+    return event->type == PropertyNotify && event->xproperty.window == wanted.Xid &&
+           event->xproperty.atom == wanted.Property;
+}
+
+// Xlib hands a format-32 property over as longs behind a byte pointer;
+// they are copied out, since a byte pointer promises no alignment.
+std::vector<unsigned long> Items32(const unsigned char* data, unsigned long count) {
+    std::vector<unsigned long> items(count);
+    std::memcpy(items.data(), data, count * sizeof(unsigned long));
+    return items;
 }
 
 void WaitReadable(Display* display, std::int64_t nanoseconds) {
@@ -598,8 +609,8 @@ bool X11Platform::HasMaximizedState(const X11Window& window) {
     }
     bool maximized = false;
     if (type == XA_ATOM && format == 32) {
-        const Atom* states = reinterpret_cast<const Atom*>(data);
-        maximized = std::any_of(states, states + count, [&](Atom state) {
+        std::vector<unsigned long> states = Items32(data, count);
+        maximized = std::any_of(states.begin(), states.end(), [&](Atom state) {
             return state == atoms_.NetWmStateMaximizedVert ||
                    state == atoms_.NetWmStateMaximizedHorz;
         });
@@ -635,8 +646,9 @@ void X11Platform::ReadFrameExtents(X11Window& window) {
     }
     window.FrameReported = type == XA_CARDINAL && format == 32 && count == 4;
     if (window.FrameReported) {
-        const long* extents = reinterpret_cast<const long*>(data);
-        window.Frame = {extents[0], extents[1], extents[2], extents[3]};
+        std::vector<unsigned long> extents = Items32(data, count);
+        window.Frame = {static_cast<long>(extents[0]), static_cast<long>(extents[1]),
+                        static_cast<long>(extents[2]), static_cast<long>(extents[3])};
     }
     XFree(data);
     if (window.FrameReported && !reported && window.Centred) {

@@ -16,11 +16,11 @@ using platform::Size;
 using platform::WindowStyle;
 
 // _MOTIF_WM_HINTS bits.
-constexpr long kFunctionsAndDecorations = 1 | 2;
-constexpr long kFuncResize = 2, kFuncMove = 4, kFuncMinimize = 8, kFuncMaximize = 16,
-               kFuncClose = 32;
-constexpr long kDecorBorder = 2, kDecorResize = 4, kDecorTitle = 8, kDecorMenu = 16,
-               kDecorMinimize = 32, kDecorMaximize = 64;
+constexpr unsigned long kFunctionsAndDecorations = 1 | 2;
+constexpr unsigned long kFuncResize = 2, kFuncMove = 4, kFuncMinimize = 8, kFuncMaximize = 16,
+                        kFuncClose = 32;
+constexpr unsigned long kDecorBorder = 2, kDecorResize = 4, kDecorTitle = 8, kDecorMenu = 16,
+                        kDecorMinimize = 32, kDecorMaximize = 64;
 
 WindowStyle ClockStyle(WindowHandle owner) {
     WindowStyle style;
@@ -81,11 +81,11 @@ TEST_F(WindowTest, WindowCarriesItsNamesClassAndGroup) {
     XFree(hints);
     EXPECT_TRUE(HasAtom(LongProperty(probe_, clock_, "WM_PROTOCOLS"),
                         AtomNamed(probe_, "WM_DELETE_WINDOW")));
-    EXPECT_EQ(LongProperty(probe_, clock_, "_NET_WM_PID"), std::vector<long>{getpid()});
+    EXPECT_EQ(LongProperty(probe_, clock_, "_NET_WM_PID"),
+              std::vector<unsigned long>{static_cast<unsigned long>(getpid())});
     EXPECT_FALSE(StringProperty(probe_, clock_, "WM_CLIENT_MACHINE").empty());
-    EXPECT_EQ(
-        LongProperty(probe_, clock_, "_NET_WM_WINDOW_TYPE"),
-        std::vector<long>{static_cast<long>(AtomNamed(probe_, "_NET_WM_WINDOW_TYPE_NORMAL"))});
+    EXPECT_EQ(LongProperty(probe_, clock_, "_NET_WM_WINDOW_TYPE"),
+              std::vector<unsigned long>{AtomNamed(probe_, "_NET_WM_WINDOW_TYPE_NORMAL")});
 }
 
 TEST_F(WindowTest, CaptionChangesBothNames) {
@@ -146,8 +146,8 @@ struct MotifCase {
     bool MinimizeBox;
     bool MaximizeBox;
     bool Sizeable;
-    long Functions;
-    long Decorations;
+    unsigned long Functions;
+    unsigned long Decorations;
 };
 
 class MotifHintsTest : public WindowTest, public ::testing::WithParamInterface<MotifCase> {};
@@ -161,7 +161,7 @@ TEST_P(MotifHintsTest, FunctionsAndDecorationsFollowTheStyle) {
     RecordingHandler handler;
     WindowHandle window = P().CreateWindow(style, handler);
     Pump(20ms);
-    std::vector<long> hints = LongProperty(probe_, window, "_MOTIF_WM_HINTS");
+    std::vector<unsigned long> hints = LongProperty(probe_, window, "_MOTIF_WM_HINTS");
     ASSERT_EQ(hints.size(), 5u);
     EXPECT_EQ(hints[0], kFunctionsAndDecorations);
     EXPECT_EQ(hints[1], c.Functions);
@@ -187,7 +187,7 @@ TEST_F(WindowTest, IconGoesOnTheApplicationAndEveryWindow) {
     RecordingHandler handler;
     WindowHandle later = P().CreateWindow(ClockStyle(app_), handler);
     Pump(20ms);
-    std::vector<long> expected{2, 2, 0xFF0000FF, 0xFF00FF00, 0x00000000, 0x80FFFFFF};
+    std::vector<unsigned long> expected{2, 2, 0xFF0000FF, 0xFF00FF00, 0x00000000, 0x80FFFFFF};
     EXPECT_EQ(LongProperty(probe_, app_, "_NET_WM_ICON"), expected);
     EXPECT_EQ(LongProperty(probe_, clock_, "_NET_WM_ICON"), expected);
     EXPECT_EQ(LongProperty(probe_, later, "_NET_WM_ICON"), expected);
