@@ -314,13 +314,15 @@ X11DeviceContext* X11Platform::DeviceContextOf(X11Window& window) {
 }
 
 // The background is black rather than none, so that an exposed area shows
-// black, the colour of the clock, until its Paint comes; bit gravity keeps
-// the contents on a resize instead of clearing them.
+// black, the colour of the clock, until its Paint comes. A change of size
+// discards the contents and exposes the whole window, as a Windows class
+// with horizontal and vertical redraw repaints all of its client area: a
+// face drawn for the old size never stays beside the new one.
 ::Window X11Platform::CreateXWindow(Point position, Size size, long eventMask) {
     XSetWindowAttributes attributes{};
     attributes.background_pixel = BlackPixel(display_, screen_);
     attributes.border_pixel = 0;
-    attributes.bit_gravity = NorthWestGravity;
+    attributes.bit_gravity = ForgetGravity;
     attributes.event_mask = eventMask;
     return XCreateWindow(display_, root_, position.X, position.Y, static_cast<unsigned>(size.Width),
                          static_cast<unsigned>(size.Height), 0, CopyFromParent, InputOutput,
@@ -559,17 +561,13 @@ void X11Platform::Recentre(X11Window& window) {
 // window rule) answers each request with its own size again; after a few
 // such answers in a row the window keeps the manager's size. The sizes on
 // the way are reported as they come, so that the centre follows the window
-// as it is; once the window is back at its size, it is repainted, as a
-// tick may have drawn the face around another centre meanwhile.
+// as it is; each change of size exposes the whole window (CreateXWindow).
 void X11Platform::KeepFixedSize(X11Window& window, Size size) {
     if (window.Sizeable || window.Maximized) {
         return;
     }
     if (size == window.Asked) {
         window.SizeRefusals = 0;
-        if (window.Client != size) {
-            XClearArea(display_, window.Xid, 0, 0, 0, 0, True);
-        }
         return;
     }
     UndoManagerMaximize(window);

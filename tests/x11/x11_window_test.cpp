@@ -252,6 +252,40 @@ TEST_F(WindowTest, SizeFromOutsideIsReportedAndAFixedSizeComesBack) {
     EXPECT_EQ(height, 136u);
 }
 
+// A size change repaints the whole client area, not only the part it
+// adds: a face drawn for the old size must not stay behind, whether the
+// window grew or shrank.
+TEST_F(WindowTest, SizeChangeRepaintsTheWholeClientArea) {
+    constexpr ColorRef kRed = 0x0000FF;
+    constexpr ColorRef kWhite = 0xFFFFFF;
+    RecordingHandler handler;
+    handler.OnPaint = [](platform::DeviceContext& dc) {
+        dc.SelectBrush({kWhite});
+        dc.FillRect({0, 0, 400, 400});
+    };
+    WindowHandle window = ShowWindow(handler, {138, 136});
+    for (Size size : {Size{300, 280}, Size{100, 90}}) {
+        SCOPED_TRACE(size.Width);
+        // A tick's face, drawn straight on the window.
+        platform::DeviceContext* dc = P().GetDC(window);
+        ASSERT_NE(dc, nullptr);
+        dc->SelectBrush({kRed});
+        dc->FillRect({0, 0, 400, 400});
+        P().ReleaseDC(window, dc);
+        ASSERT_TRUE(PumpUntil([&] { return PixelAt(window, 5, 5) == kRed; }));
+        const int paints = handler.Paints;
+        XResizeWindow(probe_, static_cast<Window>(window), static_cast<unsigned>(size.Width),
+                      static_cast<unsigned>(size.Height));
+        XFlush(probe_);
+        ASSERT_TRUE(PumpUntil([&] {
+            return handler.Paints > paints && P().GetClientSize(window) == size;
+        })) << "no repaint after the size change";
+        Snapshot face = Read(window, {0, 0, size.Width, size.Height});
+        EXPECT_EQ(std::count(face.Pixels.begin(), face.Pixels.end(), kRed), 0)
+            << "the old face stayed";
+    }
+}
+
 TEST_F(WindowTest, CloseRequestsAreDroppedWhileDisabled) {
     P().ShowWindow(clock_, platform::ShowCommand::Normal);
     ASSERT_TRUE(PumpUntil([&] { return handler_.Paints > 0; }));
