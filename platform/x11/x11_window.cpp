@@ -570,8 +570,9 @@ void X11Platform::KeepFixedSize(X11Window& window, Size size) {
         window.SizeRefusals = 0;
         return;
     }
-    UndoManagerMaximize(window);
-    if (window.ManagerMaximized || window.SizeRefusals >= kSizeRefusals) {
+    UndoManagerStates(window);
+    if (window.Manager.Maximized || window.Manager.Fullscreen ||
+        window.SizeRefusals >= kSizeRefusals) {
         return;
     }
     ++window.SizeRefusals;
@@ -580,22 +581,30 @@ void X11Platform::KeepFixedSize(X11Window& window, Size size) {
 }
 
 // Called on each change of _NET_WM_STATE and on each size not asked for:
-// only a maximised state that was not there at the last reading is undone.
-void X11Platform::UndoManagerMaximize(X11Window& window) {
+// only a maximised or fullscreen state that was not there at the last
+// reading is undone, with one request, which counts among the refusals.
+// NOTE: a key binding or a pager makes a window fullscreen through the
+// manager (i3, kwin_wayland, weston grant it to a window of fixed size).
+void X11Platform::UndoManagerStates(X11Window& window) {
     if (window.Sizeable || window.Maximized) {
         return;
     }
-    bool maximized = HasMaximizedState(window);
-    bool gained = maximized && !window.ManagerMaximized;
-    window.ManagerMaximized = maximized;
-    if (gained && window.SizeRefusals < kSizeRefusals) {
+    ManagerStates states = ReadManagerStates(window);
+    bool maximized = states.Maximized && !window.Manager.Maximized;
+    bool fullscreen = states.Fullscreen && !window.Manager.Fullscreen;
+    window.Manager = states;
+    if (maximized && window.SizeRefusals < kSizeRefusals) {
         ++window.SizeRefusals;
         ChangeNetWmState(window, kNetWmStateRemove, atoms_.NetWmStateMaximizedVert,
                          atoms_.NetWmStateMaximizedHorz);
     }
+    if (fullscreen && window.SizeRefusals < kSizeRefusals) {
+        ++window.SizeRefusals;
+        ChangeNetWmState(window, kNetWmStateRemove, atoms_.NetWmStateFullscreen, 0);
+    }
 }
 
-bool X11Platform::HasMaximizedState(const X11Window& window) {
+ManagerStates X11Platform::ReadManagerStates(const X11Window& window) {
     Atom type = 0;
     int format = 0;
     unsigned long count = 0;
@@ -603,18 +612,18 @@ bool X11Platform::HasMaximizedState(const X11Window& window) {
     unsigned char* data = nullptr;
     if (XGetWindowProperty(display_, window.Xid, atoms_.NetWmState, 0, 32, False, XA_ATOM, &type,
                            &format, &count, &after, &data) != Success) {
-        return false;
+        return {};
     }
-    bool maximized = false;
+    ManagerStates states;
     if (type == XA_ATOM && format == 32) {
-        std::vector<unsigned long> states = Items32(data, count);
-        maximized = std::any_of(states.begin(), states.end(), [&](Atom state) {
-            return state == atoms_.NetWmStateMaximizedVert ||
-                   state == atoms_.NetWmStateMaximizedHorz;
-        });
+        for (Atom state : Items32(data, count)) {
+            states.Maximized = states.Maximized || state == atoms_.NetWmStateMaximizedVert ||
+                               state == atoms_.NetWmStateMaximizedHorz;
+            states.Fullscreen = states.Fullscreen || state == atoms_.NetWmStateFullscreen;
+        }
     }
     XFree(data);
-    return maximized;
+    return states;
 }
 
 // Another program destroyed the window: the program's own destruction

@@ -416,21 +416,29 @@ protected:
         WindowTest::TearDown();
     }
 
-    // Serves the backend until it has asked for nothing for a while.
+    // Serves the backend until it asks for nothing more. Each round ends
+    // once the backend has taken every event sent so far (a close request
+    // sent last comes back to it last), has had its requests carried out (a
+    // query that waits for its reply), and the stand-in has answered them.
     void Serve(bool grant) {
-        auto last = std::chrono::steady_clock::now();
-        PumpUntil([&] {
+        int answered = 1;
+        while (answered > 0 && !HasFailure()) {
+            const int closes = handler_.Closes;
+            SendDeleteWindow(probe_, clock_);
+            ASSERT_TRUE(PumpUntil([&] { return handler_.Closes > closes; }));
+            P().GetScreenSize();
+            XSync(probe_, False);
+            answered = 0;
             while (XPending(probe_) > 0) {
                 XEvent event;
                 XNextEvent(probe_, &event);
-                last = std::chrono::steady_clock::now();
-                Answer(event, grant);
+                answered += Answer(event, grant) ? 1 : 0;
             }
-            return std::chrono::steady_clock::now() - last > std::chrono::milliseconds(300);
-        });
+        }
     }
 
-    void Answer(const XEvent& event, bool grant) {
+    // Tells whether the event was a request of the backend's.
+    bool Answer(const XEvent& event, bool grant) {
         if (event.type == MapRequest) {
             XMapWindow(probe_, event.xmaprequest.window);
         } else if (event.type == ConfigureRequest) {
@@ -456,18 +464,22 @@ protected:
                 kept.xconfigure.height = 200;
                 XSendEvent(probe_, request.window, False, StructureNotifyMask, &kept);
             }
-            XFlush(probe_);
         } else if (event.type == ClientMessage &&
                    event.xclient.message_type == AtomNamed(probe_, "_NET_WM_STATE")) {
             stateMessages_.push_back(event.xclient.data.l[0]);
+            stateChanged_.push_back(static_cast<unsigned long>(event.xclient.data.l[1]));
+        } else {
+            return false;
         }
+        XFlush(probe_);
+        return true;
     }
 
-    void SetMaximised(bool maximised) {
+    // _NET_WM_STATE as the manager writes it: above, and the states named.
+    void SetStates(std::initializer_list<const char*> names) {
         std::vector<long> states{static_cast<long>(AtomNamed(probe_, "_NET_WM_STATE_ABOVE"))};
-        if (maximised) {
-            states.push_back(static_cast<long>(AtomNamed(probe_, "_NET_WM_STATE_MAXIMIZED_VERT")));
-            states.push_back(static_cast<long>(AtomNamed(probe_, "_NET_WM_STATE_MAXIMIZED_HORZ")));
+        for (const char* name : names) {
+            states.push_back(static_cast<long>(AtomNamed(probe_, name)));
         }
         XChangeProperty(probe_, static_cast<Window>(clock_), AtomNamed(probe_, "_NET_WM_STATE"),
                         XA_ATOM, 32, PropModeReplace,
@@ -475,10 +487,19 @@ protected:
                         static_cast<int>(states.size()));
     }
 
+    void SetMaximised(bool maximised) {
+        if (maximised) {
+            SetStates({"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"});
+        } else {
+            SetStates({});
+        }
+    }
+
     Window root_ = 0;
     int configureRequests_ = 0;
     XConfigureRequestEvent lastRequest_{};
-    std::vector<long> stateMessages_;
+    std::vector<long> stateMessages_;         // the action of each _NET_WM_STATE message
+    std::vector<unsigned long> stateChanged_; // and its first state
 };
 
 // The manager resized the window of fixed size: the window asks for its size
@@ -531,6 +552,38 @@ TEST_F(FakeManagerTest, MaximisedStateNotAskedForIsUndoneOncePerChange) {
     SetMaximised(true);
     Serve(true);
     EXPECT_EQ(stateMessages_, (std::vector<long>{0, 0}));
+}
+
+// A key binding or a pager made the window of fixed size fullscreen: undone
+// with one request for each time the state comes, and given up after as
+// many refusals in a row as a size that was not asked for.
+TEST_F(FakeManagerTest, FullscreenStateNotAskedForIsUndoneOncePerChangeAndGivenUp) {
+    const unsigned long fullscreen = AtomNamed(probe_, "_NET_WM_STATE_FULLSCREEN");
+    SetStates({"_NET_WM_STATE_FULLSCREEN"});
+    XResizeWindow(probe_, static_cast<Window>(clock_), 1024, 768);
+    XFlush(probe_);
+    Serve(true);
+    ASSERT_EQ(stateMessages_, (std::vector<long>{0})) << "one removal";
+    EXPECT_EQ(stateChanged_, (std::vector<unsigned long>{fullscreen}));
+    EXPECT_EQ(configureRequests_, 0) << "no fight over the size meanwhile";
+    EXPECT_EQ(P().GetClientSize(clock_), (Size{1024, 768}));
+
+    // Written again without a change: nothing more.
+    SetStates({"_NET_WM_STATE_FULLSCREEN"});
+    Serve(true);
+    EXPECT_EQ(stateMessages_.size(), 1u);
+
+    // A manager that puts the state back each time, at the same size: two
+    // more removals, then the window keeps what the manager insists on.
+    for (int i = 0; i < 4; ++i) {
+        SetStates({});
+        Serve(true);
+        SetStates({"_NET_WM_STATE_FULLSCREEN"});
+        Serve(true);
+    }
+    EXPECT_EQ(stateMessages_, (std::vector<long>{0, 0, 0}));
+    EXPECT_EQ(stateChanged_, (std::vector<unsigned long>{fullscreen, fullscreen, fullscreen}));
+    EXPECT_EQ(configureRequests_, 0);
 }
 
 // Opened maximised by the program's own wish, the window keeps that state
