@@ -14,9 +14,8 @@ if(NOT EXISTS ${CLOCK_CROSS_TREE}/.packages)
 endif()
 set(CMAKE_SYSROOT ${CLOCK_CROSS_TREE})
 # The tree's own libraries, and what they need in turn.
-string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT
-       " -Wl,-rpath-link,${CLOCK_CROSS_TREE}/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}"
-       " -Wl,-rpath-link,${CLOCK_CROSS_TREE}/lib/${CMAKE_LIBRARY_ARCHITECTURE}")
+set(CMAKE_EXE_LINKER_FLAGS_INIT
+    "-Wl,-rpath-link,${CLOCK_CROSS_TREE}/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE} -Wl,-rpath-link,${CLOCK_CROSS_TREE}/lib/${CMAKE_LIBRARY_ARCHITECTURE}")
 # The machine's pkg-config, reading the tree's files and prefixing their
 # paths with the tree.
 set(PKG_CONFIG_EXECUTABLE pkg-config CACHE FILEPATH "pkg-config for the target")

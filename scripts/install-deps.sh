@@ -150,6 +150,13 @@ unpack_tree() { # <architecture>
     # must find the machine's configuration and fonts (Liberation Sans).
     as_root find "$work/root/usr/share" -mindepth 1 -maxdepth 1 ! -name pkgconfig -exec rm -rf {} +
     as_root rm -rf "$work/root/etc"
+    # An absolute link (/lib64/ld.so.1, libz.so) would point into the
+    # machine's own directories: made relative, it stays in the tree.
+    local link target
+    while IFS= read -r -d '' link; do
+        target=$(readlink "$link")
+        as_root ln -sfn "$(realpath -m --relative-to="$(dirname "$link")" "$work/root$target")" "$link"
+    done < <(find "$work/root" -type l -lname '/*' -print0)
     as_root localedef --prefix="$work/root" "--$endian-endian" -i de_DE -f UTF-8 de_DE.UTF-8
     echo "$stamp" | as_root tee "$work/root/.packages" >/dev/null
     as_root rm -rf "$tree"
