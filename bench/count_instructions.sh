@@ -2,12 +2,14 @@
 # Counts the instructions that one tick on the null backend executes, and
 # those of its six clock samples alone, from the difference of two runs of
 # tick_count (0 rounds and <rounds>). An x86-64 program is counted under
-# valgrind (callgrind); an arm64 one under qemu's user mode, from its log of
+# valgrind (callgrind); one of another architecture (arm64, i386, armhf,
+# ppc64el, s390x, mips64el) under qemu's user mode, from its log of
 # translated blocks and their runs, which also tells how many of them are in
-# the software binary128 routines (long double there).
+# the software extended arithmetic (vcl/SoftExtended, or libgcc's binary128
+# routines for a long double) and in libm's long double sine and cosine.
 #
 # Usage: count_instructions.sh <build-dir>/bench/tick_count [rounds, 100]
-# Needs: valgrind (x86-64); qemu-user and python3 (arm64).
+# Needs: valgrind (x86-64); qemu-user and python3 (the others).
 set -euo pipefail
 PROGRAM=$(realpath "${1:?usage: $0 <build-dir>/bench/tick_count [rounds]}")
 ROUNDS=${2:-100}
@@ -45,7 +47,7 @@ def count(path):
         by[owner.get(pc, "?")] += n * size.get(pc, 0)
     return by
 base, run, rounds = count(sys.argv[1]), count(sys.argv[2]), int(sys.argv[3])
-soft = re.compile(r"^__[a-z]+tf[0-9a-z]*$|^__sfp_handle_exceptions$|f128$")
+soft = re.compile(r"^__[a-z]+tf[0-9a-z]*$|^__sfp_handle_exceptions$|f128$|^_ZN13soft_extended")
 trig = re.compile(r"^(__kernel_(rem_pio2|sincosl|sinl|cosl)|__ieee754_rem_pio2l|sincosf64x|__scalbn)$")
 parts = collections.Counter()
 for name, n in run.items():
@@ -56,15 +58,17 @@ print(f"{total:.0f} {parts['soft']:.0f} {parts['trig']:.0f}")
 PY
 )
 
-qemu_count() { # <mode> <rounds>: prints total, binary128 arithmetic, long double sin/cos
-    local n
+qemu_count() { # <mode> <rounds>: prints total, soft arithmetic, long double sin/cos
+    local n EMULATOR
+    program_emulator "$PROGRAM"
     for n in 0 "$2"; do
-        qemu-aarch64 -d in_asm,exec,nochain -D "$WORK/log.$n" "$PROGRAM" "$1" "$n" >/dev/null
+        "${EMULATOR[@]}" -d in_asm,exec,nochain -D "$WORK/log.$n" "$PROGRAM" "$1" "$n" >/dev/null
     done
     python3 -c "$QEMU_COUNT" "$WORK/log.0" "$WORK/log.$2" "$2"
 }
 
-case $(program_multiarch "$PROGRAM") in
+ARCH=$(program_multiarch "$PROGRAM") || ARCH=unknown
+case $ARCH in
 x86_64-linux-gnu)
     echo "x86-64, callgrind, instructions per round of $ROUNDS:"
     for mode in samples tick; do
@@ -72,9 +76,9 @@ x86_64-linux-gnu)
         printf '  %-8s %8d\n' "$mode" $(((${run//,/} - ${base//,/}) / ROUNDS))
     done
     ;;
-aarch64-linux-gnu)
-    echo "arm64, qemu's log, instructions per round of $ROUNDS:"
-    printf '  %-8s %8s  %s\n' "" total "in binary128 arithmetic (libgcc) / in long double sin and cos (libm)"
+*-linux-gnu*)
+    echo "${ARCH%%-*}, qemu's log, instructions per round of $ROUNDS:"
+    printf '  %-8s %8s  %s\n' "" total "in the soft extended arithmetic / in long double sin and cos (libm)"
     for mode in samples tick; do
         read -r total soft trig <<<"$(qemu_count "$mode" "$ROUNDS")"
         printf '  %-8s %8d  %d (%d%%) / %d (%d%%)\n' "$mode" "$total" "$soft" \
@@ -82,7 +86,7 @@ aarch64-linux-gnu)
     done
     ;;
 *)
-    echo "count_instructions.sh: $PROGRAM is neither x86-64 nor arm64" >&2
+    echo "count_instructions.sh: $PROGRAM is of no architecture known here" >&2
     exit 1
     ;;
 esac
