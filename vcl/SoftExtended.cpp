@@ -135,13 +135,8 @@ TReduced Reduce(std::uint64_t Significand, int Exponent) {
     return {soft_extended::ShiftLeft(v, zeros), 124 + shift + zeros, vNegative, k};
 }
 
-struct TSinCos {
-    TSoftExtended Sin;
-    TSoftExtended Cos;
-};
-
-// sin r and cos r of the reduced argument.
-TSinCos SeriesOf(const TReduced& r) {
+// sin r or cos r of the reduced argument.
+TSoftExtended SeriesOf(const TReduced& r, bool Sine) {
     // |r| = m 2^(128 - Scale) with m = Magnitude / 2^128 in [1/2, 1); r^2
     // in Q0.128 is then m^2 2^128 shifted right by 2 (Scale - 128).
     const int halfShift = r.Scale - 128;
@@ -151,10 +146,12 @@ TSinCos SeriesOf(const TReduced& r) {
         z = soft_extended::ShiftRight(MultiplyHigh(r.Magnitude, r.Magnitude), 2 * halfShift,
                                       sticky);
     }
-    const TUInt128 sine = MultiplyHigh(r.Magnitude, Series(SineSeries, z));
     // Neither is ever exact, so the sticky bit is set: no false ties.
-    return {TSoftExtended::Rounded(r.Negative, 128 - r.Scale, sine, true),
-            TSoftExtended::Rounded(false, 0, Series(CosineSeries, z), true)};
+    if (Sine) {
+        return TSoftExtended::Rounded(r.Negative, 128 - r.Scale,
+                                      MultiplyHigh(r.Magnitude, Series(SineSeries, z)), true);
+    }
+    return TSoftExtended::Rounded(false, 0, Series(CosineSeries, z), true);
 }
 
 // The integral part, toward zero.
@@ -180,40 +177,26 @@ TSoftExtended BelowTwoToThe32(TSoftExtended x) {
     return x;
 }
 
-TSinCos SinCos(TSoftExtended x) {
+// sin x = sin r, cos r, -sin r, -cos r and cos x = cos r, -sin r, -cos r,
+// sin r for k = 0, 1, 2, 3 (mod 4); and sin(-x) = -sin x.
+TSoftExtended SineOrCosine(TSoftExtended x, bool Sine) {
     x = BelowTwoToThe32(x);
     if (!x.IsFinite()) {
-        return {x, x};
+        return x;
     }
     if (x.Significand() == 0 || x.Exponent() < -32) {
         // sin x = x (1 - x^2/6 ...) and cos x = 1 - x^2/2 ...: below 2^-32
         // the corrections lie under half an ulp.
-        return {x, 1};
+        return Sine ? x : TSoftExtended(1);
     }
     const TReduced r = Reduce(x.Significand(), x.Exponent());
-    const TSinCos s = SeriesOf(r);
-    TSinCos result;
-    switch (r.Quadrant & 3) {
-    case 0:
-        result = {s.Sin, s.Cos};
-        break;
-    case 1:
-        result = {s.Cos, -s.Sin};
-        break;
-    case 2:
-        result = {-s.Sin, -s.Cos};
-        break;
-    default:
-        result = {-s.Cos, s.Sin};
-        break;
-    }
-    if (x.Negative()) {
-        result.Sin = -result.Sin;
-    }
-    return result;
+    const std::uint64_t quarter = (r.Quadrant + (Sine ? 0 : 1)) & 3;
+    const TSoftExtended value = SeriesOf(r, quarter == 0 || quarter == 2);
+    const bool negative = (quarter >= 2) != (Sine && x.Negative());
+    return negative ? -value : value;
 }
 
 } // namespace
 
-TSoftExtended TSoftExtended::Sin() const { return SinCos(*this).Sin; }
-TSoftExtended TSoftExtended::Cos() const { return SinCos(*this).Cos; }
+TSoftExtended TSoftExtended::Sin() const { return SineOrCosine(*this, true); }
+TSoftExtended TSoftExtended::Cos() const { return SineOrCosine(*this, false); }
