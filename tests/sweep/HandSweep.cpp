@@ -22,32 +22,45 @@ struct TDigest {
     }
 };
 
-struct TReadings {
-    double Hour = 0;
-    double Minute = 0;
-    double Second = 0;
-};
-
-// The three readings of a tick whose six samples all fall in second T of
-// the day.
-TReadings ReadingsAt(platform::null::NullPlatform& Null, int T) {
+// A reading whose samples all fall in second T of the day.
+double ReadingAt(platform::null::NullPlatform& Null, double (*Reading)(), int T) {
     Null.Times.clear();
     Null.Times.push_back({2026, 12, 18, T / 3600, T / 60 % 60, T % 60, 0});
-    TReadings r;
-    r.Hour = HourPosition();
-    r.Minute = MinutePosition();
-    r.Second = SecondPosition();
-    return r;
+    return Reading();
 }
 
-// The hands as DrawClockFace places them.
-std::array<TFacePoint, 3> HandsAt(const TReadings& r, TSweepSize Size) {
-    const int cx = Size.Width / 2;
-    const int cy = Size.Height / 2;
-    return {HandEnd(HourStep, r.Hour, cx / 3, cx, cy),
-            HandEnd(MinuteStep, r.Minute, (2 * cx) / 3, cx, cy),
-            HandEnd(MinuteStep, r.Second, (4 * cx) / 5, cx, cy)};
-}
+// Each hand as DrawClockFace places it, at every second of the day. The
+// minute reading depends on the minute and second alone, and the second
+// reading on the second: those hands are taken once for each of their
+// readings, and the hour hand for every second.
+class THandTable {
+public:
+    THandTable(platform::null::NullPlatform& Null, TSweepSize Size)
+        : FCenterX(Size.Width / 2), FCenterY(Size.Height / 2) {
+        for (int t = 0; t < 3600; ++t) {
+            FMinute[static_cast<std::size_t>(t)] =
+                HandEnd(MinuteStep, ReadingAt(Null, MinutePosition, t), (2 * FCenterX) / 3,
+                        FCenterX, FCenterY);
+        }
+        for (int t = 0; t < 60; ++t) {
+            FSecond[static_cast<std::size_t>(t)] =
+                HandEnd(MinuteStep, ReadingAt(Null, SecondPosition, t), (4 * FCenterX) / 5,
+                        FCenterX, FCenterY);
+        }
+    }
+
+    std::array<TFacePoint, 3> At(double HourReading, int T) const {
+        return {HandEnd(HourStep, HourReading, FCenterX / 3, FCenterX, FCenterY),
+                FMinute[static_cast<std::size_t>(T % 3600)],
+                FSecond[static_cast<std::size_t>(T % 60)]};
+    }
+
+private:
+    int FCenterX;
+    int FCenterY;
+    std::array<TFacePoint, 3600> FMinute{};
+    std::array<TFacePoint, 60> FSecond{};
+};
 
 std::string SizeName(TSweepSize Size) {
     return std::to_string(Size.Width) + "x" + std::to_string(Size.Height);
@@ -76,11 +89,15 @@ std::vector<std::string> HandSweep(platform::null::NullPlatform& Null, bool Full
     for (const TSweepSize size : SweepSizes) {
         lines.push_back(NumeralsLine(size));
     }
+    std::vector<THandTable> tables;
+    for (const TSweepSize size : SweepSizes) {
+        tables.emplace_back(Null, size);
+    }
     std::array<std::array<TDigest, 3>, Sizes> digests{};
     for (int t = 0; t < 24 * 3600; ++t) {
-        const TReadings readings = ReadingsAt(Null, t);
+        const double hour = ReadingAt(Null, HourPosition, t);
         for (int k = 0; k < Sizes; ++k) {
-            const std::array<TFacePoint, 3> hands = HandsAt(readings, SweepSizes[k]);
+            const std::array<TFacePoint, 3> hands = tables[static_cast<std::size_t>(k)].At(hour, t);
             std::string line = Full ? SizeName(SweepSizes[k]) + " " + std::to_string(t) : "";
             for (std::size_t hand = 0; hand < hands.size(); ++hand) {
                 digests[k][hand].Add(hands[hand].X);
