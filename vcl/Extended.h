@@ -13,7 +13,9 @@
 
 #include "vcl/SoftExtended.h"
 
-#if defined(__i386__) || defined(__x86_64__)
+// CLOCK_SOFT_EXTENDED takes the integer arithmetic on x86 too, to test it
+// natively against the x87 builds.
+#if (defined(__i386__) || defined(__x86_64__)) && !defined(CLOCK_SOFT_EXTENDED)
 #define CLOCK_X87_EXTENDED 1
 
 using Extended = long double;

@@ -5,8 +5,9 @@
 
 // Sine and cosine in fixed point: the argument is brought within about pi/4
 // of zero by subtracting k x pi/2 with pi/2 to 188 bits, and the Taylor
-// series of the remainder r are summed to 2^-125. What is left to round is
-// correct to some 120 bits, far below the 64 that are kept.
+// series of the remainder r are summed to about 2^-88: some 24 bits below
+// the 64 that are kept, so that a result rounds the wrong way about once in
+// ten million arguments (and at none of the clock's, extended_tests shows).
 
 namespace {
 
@@ -52,33 +53,54 @@ constexpr TUInt128 DivideSmall(TUInt128 a, std::uint64_t d) {
     return {(quotient[0] << 32) | quotient[1], (quotient[2] << 32) | quotient[3]};
 }
 
-constexpr int Terms = 17;
+// Terms up to z^14 / 29!, below 2^-100 for z = r^2 < 0.65.
+constexpr int Terms = 15;
+// The first five in 128 bits; the rest, which z^5 scales down by 2^-20 and
+// more, in 64 bits, in units of 2^-(64 + TailScale) small enough for the
+// sixth coefficient.
+constexpr int HeadTerms = 5;
+constexpr int TailTerms = Terms - HeadTerms;
 
-// 1/(2n+1)! (sine) or 1/(2n)! (cosine) for n = 0 to Terms - 1, in Q1.127.
-constexpr std::array<TUInt128, Terms> SeriesCoefficients(bool Sine) {
-    std::array<TUInt128, Terms> c{};
+struct TSeries {
+    std::array<TUInt128, HeadTerms> Head{}; // Q1.127
+    std::array<std::uint64_t, TailTerms> Tail{};
+    int TailScale = 0;
+};
+
+// 1/(2n+1)! (sine) or 1/(2n)! (cosine) for n = 0 to Terms - 1.
+constexpr TSeries SeriesCoefficients(bool Sine, int TailScale) {
+    TSeries c;
+    c.TailScale = TailScale;
     TUInt128 term = One;
-    std::uint64_t i = 1;
-    if (Sine) {
-        i = 2;
-    }
+    std::uint64_t i = Sine ? 2 : 1;
     for (int n = 0; n < Terms; ++n) {
-        c[static_cast<std::size_t>(n)] = term;
+        if (n < HeadTerms) {
+            c.Head[static_cast<std::size_t>(n)] = term;
+        } else {
+            bool sticky = false;
+            c.Tail[static_cast<std::size_t>(n - HeadTerms)] =
+                soft_extended::ShiftRight(term, 63 - TailScale, sticky).Lo;
+        }
         term = DivideSmall(term, i * (i + 1));
         i += 2;
     }
     return c;
 }
 
-constexpr std::array<TUInt128, Terms> SineSeries = SeriesCoefficients(true);
-constexpr std::array<TUInt128, Terms> CosineSeries = SeriesCoefficients(false);
+// 1/11! < 2^-25 and 1/10! < 2^-21.
+constexpr TSeries SineSeries = SeriesCoefficients(true, 25);
+constexpr TSeries CosineSeries = SeriesCoefficients(false, 21);
 
 // c0 - z (c1 - z (c2 - ...)), with z = r^2 in Q0.128 below 1: every partial
 // sum stays between 0 and the coefficient before it.
-TUInt128 Series(const std::array<TUInt128, Terms>& c, TUInt128 z) {
-    TUInt128 sum = c[Terms - 1];
-    for (std::size_t n = Terms - 1; n-- > 0;) {
-        sum = soft_extended::Subtract(c[n], MultiplyHigh(z, sum));
+TUInt128 Series(const TSeries& c, TUInt128 z) {
+    std::uint64_t tail = c.Tail[TailTerms - 1];
+    for (std::size_t n = TailTerms - 1; n-- > 0;) {
+        tail = c.Tail[n] - soft_extended::Multiply(z.Hi, tail).Hi;
+    }
+    TUInt128 sum = soft_extended::ShiftLeft({0, tail}, 63 - c.TailScale);
+    for (std::size_t n = HeadTerms; n-- > 0;) {
+        sum = soft_extended::Subtract(c.Head[n], MultiplyHigh(z, sum));
     }
     return sum;
 }
@@ -135,13 +157,8 @@ TReduced Reduce(std::uint64_t Significand, int Exponent) {
     return {soft_extended::ShiftLeft(v, zeros), 124 + shift + zeros, vNegative, k};
 }
 
-struct TSinCos {
-    TSoftExtended Sin;
-    TSoftExtended Cos;
-};
-
-// sin r and cos r of the reduced argument.
-TSinCos SeriesOf(const TReduced& r) {
+// sin r or cos r of the reduced argument.
+TSoftExtended SeriesOf(const TReduced& r, bool Sine) {
     // |r| = m 2^(128 - Scale) with m = Magnitude / 2^128 in [1/2, 1); r^2
     // in Q0.128 is then m^2 2^128 shifted right by 2 (Scale - 128).
     const int halfShift = r.Scale - 128;
@@ -151,10 +168,12 @@ TSinCos SeriesOf(const TReduced& r) {
         z = soft_extended::ShiftRight(MultiplyHigh(r.Magnitude, r.Magnitude), 2 * halfShift,
                                       sticky);
     }
-    const TUInt128 sine = MultiplyHigh(r.Magnitude, Series(SineSeries, z));
     // Neither is ever exact, so the sticky bit is set: no false ties.
-    return {TSoftExtended::Rounded(r.Negative, 128 - r.Scale, sine, true),
-            TSoftExtended::Rounded(false, 0, Series(CosineSeries, z), true)};
+    if (Sine) {
+        return TSoftExtended::Rounded(r.Negative, 128 - r.Scale,
+                                      MultiplyHigh(r.Magnitude, Series(SineSeries, z)), true);
+    }
+    return TSoftExtended::Rounded(false, 0, Series(CosineSeries, z), true);
 }
 
 // The integral part, toward zero.
@@ -180,40 +199,26 @@ TSoftExtended BelowTwoToThe32(TSoftExtended x) {
     return x;
 }
 
-TSinCos SinCos(TSoftExtended x) {
+// sin x = sin r, cos r, -sin r, -cos r and cos x = cos r, -sin r, -cos r,
+// sin r for k = 0, 1, 2, 3 (mod 4); and sin(-x) = -sin x.
+TSoftExtended SineOrCosine(TSoftExtended x, bool Sine) {
     x = BelowTwoToThe32(x);
     if (!x.IsFinite()) {
-        return {x, x};
+        return x;
     }
     if (x.Significand() == 0 || x.Exponent() < -32) {
         // sin x = x (1 - x^2/6 ...) and cos x = 1 - x^2/2 ...: below 2^-32
         // the corrections lie under half an ulp.
-        return {x, 1};
+        return Sine ? x : TSoftExtended(1);
     }
     const TReduced r = Reduce(x.Significand(), x.Exponent());
-    const TSinCos s = SeriesOf(r);
-    TSinCos result;
-    switch (r.Quadrant & 3) {
-    case 0:
-        result = {s.Sin, s.Cos};
-        break;
-    case 1:
-        result = {s.Cos, -s.Sin};
-        break;
-    case 2:
-        result = {-s.Sin, -s.Cos};
-        break;
-    default:
-        result = {-s.Cos, s.Sin};
-        break;
-    }
-    if (x.Negative()) {
-        result.Sin = -result.Sin;
-    }
-    return result;
+    const std::uint64_t quarter = (r.Quadrant + (Sine ? 0 : 1)) & 3;
+    const TSoftExtended value = SeriesOf(r, quarter == 0 || quarter == 2);
+    const bool negative = (quarter >= 2) != (Sine && x.Negative());
+    return negative ? -value : value;
 }
 
 } // namespace
 
-TSoftExtended TSoftExtended::Sin() const { return SinCos(*this).Sin; }
-TSoftExtended TSoftExtended::Cos() const { return SinCos(*this).Cos; }
+TSoftExtended TSoftExtended::Sin() const { return SineOrCosine(*this, true); }
+TSoftExtended TSoftExtended::Cos() const { return SineOrCosine(*this, false); }

@@ -95,7 +95,7 @@ TEST_F(ClockReadingsTest, SweepMatchesTheNearestDouble) {
     EXPECT_GT(naiveMinuteMisses, 10);
 }
 
-#if defined(__i386__) || defined(__x86_64__)
+#ifdef CLOCK_X87_EXTENDED
 // Windows starts a thread with 53-bit precision, under which the extended
 // intermediates are no better than doubles; the start-up's set-up restores
 // the exact readings.
