@@ -99,8 +99,8 @@ public:
 
     // Implicit, as the x87 type converts: the two mix with integers and
     // doubles alike.
-    // cppcheck-suppress noExplicitConstructor
     template <std::integral T>
+    // cppcheck-suppress noExplicitConstructor
     constexpr TSoftExtended(T Value) { // NOLINT(google-explicit-constructor)
         if constexpr (std::is_signed_v<T>) {
             FNegative = Value < 0;

@@ -209,8 +209,9 @@ public:
     TSoftExtended Wide() { return TSoftExtended((*this)()) * (*this)(); }
 
 private:
-    std::mt19937_64 FBits{
-        20261218}; // NOLINT(cert-msc32-c,cert-msc51-cpp): the same cases every run
+    // The same cases every run.
+    // NOLINTNEXTLINE(cert-msc32-c,cert-msc51-cpp)
+    std::mt19937_64 FBits{20261218};
     int FSpread;
 };
 
