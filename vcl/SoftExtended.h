@@ -25,7 +25,7 @@ struct TUInt128 {
 
 constexpr TUInt128 Multiply(std::uint64_t a, std::uint64_t b) {
 #ifdef __SIZEOF_INT128__
-    __extension__ typedef unsigned __int128 Wide;
+    __extension__ using Wide = unsigned __int128;
     const Wide p = static_cast<Wide>(a) * b;
     return {static_cast<std::uint64_t>(p >> 64), static_cast<std::uint64_t>(p)};
 #else
@@ -59,10 +59,13 @@ constexpr int CountLeadingZeros(TUInt128 a) {
     return a.Hi != 0 ? std::countl_zero(a.Hi) : 64 + std::countl_zero(a.Lo);
 }
 
-// Shift by 0 to 127 bits.
+// Shift by any count from 0.
 constexpr TUInt128 ShiftLeft(TUInt128 a, int n) {
     if (n == 0) {
         return a;
+    }
+    if (n >= 128) {
+        return {};
     }
     if (n >= 64) {
         return {a.Lo << (n - 64), 0};
@@ -94,7 +97,11 @@ class TSoftExtended {
 public:
     constexpr TSoftExtended() = default;
 
-    template <std::integral T> constexpr TSoftExtended(T Value) {
+    // Implicit, as the x87 type converts: the two mix with integers and
+    // doubles alike.
+    template <std::integral T>
+    // cppcheck-suppress noExplicitConstructor
+    constexpr TSoftExtended(T Value) { // NOLINT(google-explicit-constructor)
         if constexpr (std::is_signed_v<T>) {
             FNegative = Value < 0;
         }
@@ -111,7 +118,8 @@ public:
     }
 
     // Exact. Infinities saturate; NaNs are not taken.
-    constexpr TSoftExtended(double Value) {
+    // cppcheck-suppress noExplicitConstructor
+    constexpr TSoftExtended(double Value) { // NOLINT(google-explicit-constructor)
         const auto bits = std::bit_cast<std::uint64_t>(Value);
         FNegative = (bits >> 63) != 0;
         const int biased = static_cast<int>((bits >> 52) & 0x7FF);
@@ -243,7 +251,7 @@ public:
             // the exponent field by itself.
             return std::bit_cast<double>(sign | kept);
         }
-        const auto biased = static_cast<std::uint64_t>(exponent + 1023);
+        const auto biased = static_cast<std::uint64_t>(std::int64_t{exponent} + 1023);
         return std::bit_cast<double>(sign | (biased << 52) |
                                      (kept & ((std::uint64_t{1} << 52) - 1)));
     }
@@ -299,10 +307,11 @@ public:
         constexpr std::uint64_t half = TopBit;
         std::uint64_t significand = Bits.Hi;
         if (Bits.Lo > half || (Bits.Lo == half && (Sticky || (significand & 1) != 0))) {
-            ++significand;
-            if (significand == 0) {
+            if (significand == ~std::uint64_t{0}) {
                 significand = TopBit;
                 ++Exponent;
+            } else {
+                ++significand;
             }
         }
         TSoftExtended result = Zero(Negative);

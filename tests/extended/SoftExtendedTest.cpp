@@ -29,9 +29,12 @@ class TMpfr {
 public:
     TMpfr() { mpfr_init2(F, 64); }
     explicit TMpfr(double x) : TMpfr() { mpfr_set_d(F, x, MPFR_RNDN); }
+    explicit TMpfr(int x) : TMpfr() { mpfr_set_si(F, x, MPFR_RNDN); }
     TMpfr(const TMpfr& other) : TMpfr() { mpfr_set(F, other.F, MPFR_RNDN); }
     TMpfr& operator=(const TMpfr& other) {
-        mpfr_set(F, other.F, MPFR_RNDN);
+        if (this != &other) {
+            mpfr_set(F, other.F, MPFR_RNDN);
+        }
         return *this;
     }
     ~TMpfr() { mpfr_clear(F); }
@@ -51,7 +54,7 @@ public:
         return r;
     }
 
-    mpfr_t F;
+    mpfr_t F{};
 };
 
 TMpfr operator*(const TMpfr& a, const TMpfr& b) { return TMpfr::Apply(mpfr_mul, a, b); }
@@ -206,6 +209,8 @@ public:
     TSoftExtended Wide() { return TSoftExtended((*this)()) * (*this)(); }
 
 private:
+    // The same cases every run.
+    // NOLINTNEXTLINE(cert-msc32-c,cert-msc51-cpp)
     std::mt19937_64 FBits{20261218};
     int FSpread;
 };

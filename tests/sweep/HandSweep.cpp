@@ -83,43 +83,57 @@ std::string Hex(std::uint64_t Value) {
 
 } // namespace
 
-std::vector<std::string> HandSweep(platform::null::NullPlatform& Null, bool Full) {
-    constexpr int Sizes = std::size(SweepSizes);
-    std::vector<std::string> lines;
-    for (const TSweepSize size : SweepSizes) {
-        lines.push_back(NumeralsLine(size));
-    }
+namespace {
+
+constexpr std::size_t Sizes = std::size(SweepSizes);
+
+std::string PointText(TFacePoint P) { return std::to_string(P.X) + "," + std::to_string(P.Y); }
+
+// The hands of every second, handed to Visit with the second and the size's
+// index.
+template <typename Visitor> void EverySecond(platform::null::NullPlatform& Null, Visitor Visit) {
     std::vector<THandTable> tables;
     for (const TSweepSize size : SweepSizes) {
         tables.emplace_back(Null, size);
     }
-    std::array<std::array<TDigest, 3>, Sizes> digests{};
     for (int t = 0; t < 24 * 3600; ++t) {
         const double hour = ReadingAt(Null, HourPosition, t);
-        for (int k = 0; k < Sizes; ++k) {
-            const std::array<TFacePoint, 3> hands = tables[static_cast<std::size_t>(k)].At(hour, t);
-            std::string line = Full ? SizeName(SweepSizes[k]) + " " + std::to_string(t) : "";
-            for (std::size_t hand = 0; hand < hands.size(); ++hand) {
-                digests[k][hand].Add(hands[hand].X);
-                digests[k][hand].Add(hands[hand].Y);
-                line +=
-                    Full ? " " + std::to_string(hands[hand].X) + "," + std::to_string(hands[hand].Y)
-                         : "";
-            }
-            if (Full) {
-                lines.push_back(line);
-            }
-        }
-        if (!Full && t % 3600 == 3599) {
-            for (int k = 0; k < Sizes; ++k) {
-                std::string line = SizeName(SweepSizes[k]) + " hour " + std::to_string(t / 3600);
-                for (TDigest& digest : digests[k]) {
-                    line += " " + Hex(digest.Value);
-                    digest = TDigest{};
-                }
-                lines.push_back(line);
-            }
+        for (std::size_t k = 0; k < Sizes; ++k) {
+            Visit(t, k, tables[k].At(hour, t));
         }
     }
+}
+
+} // namespace
+
+std::vector<std::string> HandSweep(platform::null::NullPlatform& Null, bool Full) {
+    std::vector<std::string> lines;
+    for (const TSweepSize size : SweepSizes) {
+        lines.push_back(NumeralsLine(size));
+    }
+    if (Full) {
+        EverySecond(Null, [&](int t, std::size_t k, const std::array<TFacePoint, 3>& hands) {
+            lines.push_back(SizeName(SweepSizes[k]) + " " + std::to_string(t) + " " +
+                            PointText(hands[0]) + " " + PointText(hands[1]) + " " +
+                            PointText(hands[2]));
+        });
+        return lines;
+    }
+    std::array<std::array<TDigest, 3>, Sizes> digests{};
+    EverySecond(Null, [&](int t, std::size_t k, const std::array<TFacePoint, 3>& hands) {
+        for (std::size_t hand = 0; hand < hands.size(); ++hand) {
+            digests[k][hand].Add(hands[hand].X);
+            digests[k][hand].Add(hands[hand].Y);
+        }
+        // The last second of each hour closes the hour's line.
+        if (t % 3600 == 3599) {
+            std::string line = SizeName(SweepSizes[k]) + " hour " + std::to_string(t / 3600);
+            for (const TDigest& digest : digests[k]) {
+                line += " " + Hex(digest.Value);
+            }
+            lines.push_back(line);
+            digests[k] = {};
+        }
+    });
     return lines;
 }
