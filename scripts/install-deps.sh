@@ -101,7 +101,7 @@ tree_packages=("${cross_libraries[@]}" fonts-liberation2)
 # finds there which package has a library and the library's symbols, and
 # dpkg --no-act whether the clock's package would install.
 register() { # <deb> <admin dir> <tree>
-    local package name control
+    local package name control file
     package=$(dpkg-deb -f "$1" Package)
     name=$package
     [[ $(dpkg-deb -f "$1" Multi-Arch) != same ]] || name=$package:$(dpkg-deb -f "$1" Architecture)
@@ -117,7 +117,7 @@ register() { # <deb> <admin dir> <tree>
     as_root rm -rf "$control"
 }
 unpack_tree() { # <architecture>
-    local arch=$1 triplet endian tree work stamp deb file
+    local arch=$1 triplet endian tree work stamp deb
     triplet=$(dpkg-architecture -qDEB_HOST_MULTIARCH -a "$arch" 2>/dev/null)
     endian=$(dpkg-architecture -qDEB_HOST_ARCH_ENDIAN -a "$arch" 2>/dev/null)
     tree=$CROSS_TREES/$triplet
