@@ -25,7 +25,9 @@ cd "$(dirname "$0")/.."
 # clang-tidy leave the processor to the tests of the other stages, which
 # wait for the program's ticks.
 
-STAGES=(ci static mingw arm64 i386 armhf ppc64el s390x mips64el asan)
+# In this order the lanes of 16 processors (below) each take one of the two
+# longest, ci and asan, and three of the cross-built architectures.
+STAGES=(ci static asan mingw arm64 i386 armhf ppc64el s390x mips64el)
 
 # Tests at a time in a ctest run: one for every two processors, at most
 # four. The end-to-end tests wait for ticks and windows, and on a small
