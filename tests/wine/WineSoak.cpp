@@ -1,0 +1,192 @@
+// Runs the real clock window of the Windows build under Wine with a 1 ms
+// timer, through the component layer and its message loop, for the number
+// of ticks in the first argument. The GDI and USER objects and the memory
+// that the process holds must stay flat from tick 1,000 on. The figures are
+// taken at ticks 1,000, N / 10, N / 2 and N.
+//
+// Built with CLOCK_SOAK_LEAK_PEN, every tick makes a pen that it never
+// deletes: the build that the soak must fail.
+
+#include "Win32ResourceProbe.h"
+
+#include "platform/Backend.h"
+#include "vcl/FloatingPoint.h"
+#include "vcl/Forms.h"
+#include "window/Unit1.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+#include <string>
+
+#ifdef CLOCK_SOAK_LEAK_PEN
+#include <windows.h>
+#endif
+
+namespace {
+
+// By then every glyph, colour and font of the face has been made once.
+constexpr long kSettledTick = 1'000;
+
+// Resident and private memory move by whole pages for reasons outside the
+// program: Wine and the kernel may fault in a page of a library or a stack
+// that the first ticks had not touched. A leak of one pen a tick (Wine
+// keeps some hundred bytes for each) exceeds this within 2,000 ticks.
+constexpr long kMemorySlackKb = 256;
+// The heaps are exact but for a container that grows its capacity once
+// more after the first thousand ticks.
+constexpr long long kHeapSlackBytes = 4096;
+
+using Samples = std::array<soak::Win32Figures, 4>;
+
+struct Soak {
+    long Ticks = 0;
+    std::array<long, 4> Checkpoints{};
+    Samples Taken{};
+    std::size_t TakenCount = 0;
+    long Count = 0;
+};
+
+// The figures are taken as a checkpoint tick arrives, before it draws.
+void CountTick(Soak& soak) {
+    ++soak.Count;
+    if (soak.TakenCount < soak.Checkpoints.size() &&
+        soak.Count == soak.Checkpoints[soak.TakenCount]) {
+        soak.Taken[soak.TakenCount++] = soak::TakeFigures(soak.Count);
+    }
+    if (soak.Count == soak.Ticks) {
+        Application->Terminate();
+    }
+#ifdef CLOCK_SOAK_LEAK_PEN
+    ::CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
+#endif
+}
+
+void CountTicksOf(TTimer& timer, Soak& soak) {
+    TNotifyEvent original = timer.OnTimer();
+    timer.SetOnTimer([original, &soak](TObject* Sender) {
+        CountTick(soak);
+        original(Sender);
+    });
+    // Windows raises intervals below 10 ms to 10 ms; the soak's build of the
+    // backend keeps 1 ms on deadlines of its own.
+    timer.SetInterval(1);
+}
+
+void PrintTable(std::span<const soak::Win32Figures> samples) {
+    std::printf("%9s %9s %9s %9s %9s %8s %10s %10s %12s\n", "tick", "GDI objs", "GDI index",
+                "windows", "USER idx", "timers", "Rss kB", "private kB", "heap bytes");
+    for (const soak::Win32Figures& s : samples) {
+        std::printf("%9ld %9ld %9ld %9ld %9ld %8ld %10ld %10ld %12lld\n", s.Tick, s.GdiObjects,
+                    s.GdiFreshIndex, s.Windows, s.UserFreshIndex, s.Timers, s.ResidentKb,
+                    s.PrivateKb, s.HeapBytes);
+    }
+}
+
+int Unread(const soak::Win32Figures& s) {
+    const bool read = s.GdiObjects > 0 && s.GdiFreshIndex >= 0 && s.Windows >= 0 &&
+                      s.UserFreshIndex >= 0 && s.Timers >= 0 && s.ResidentKb > 0 &&
+                      s.PrivateKb > 0 && s.HeapBytes >= 0;
+    if (!read) {
+        std::printf("FAIL  the figures of tick %ld could not all be read\n", s.Tick);
+    }
+    return read ? 0 : 1;
+}
+
+int Grew(const char* name, const soak::Win32Figures& first, const soak::Win32Figures& later,
+         long long before, long long after, long long slack) {
+    if (after <= before + slack) {
+        return 0;
+    }
+    std::printf("FAIL  %s: %lld at tick %ld, %lld at tick %ld (slack %lld)\n", name, before,
+                first.Tick, after, later.Tick, slack);
+    return 1;
+}
+
+// Object counts must not move at all; a fresh handle's index may only fall.
+int CountGrowth(std::span<const soak::Win32Figures> samples) {
+    const soak::Win32Figures& first = samples.front();
+    int growth = 0;
+    for (const soak::Win32Figures& later : samples.subspan(1)) {
+        growth += Grew("GDI objects", first, later, first.GdiObjects, later.GdiObjects, 0) +
+                  Grew("a fresh GDI handle's index", first, later, first.GdiFreshIndex,
+                       later.GdiFreshIndex, 0) +
+                  Grew("windows", first, later, first.Windows, later.Windows, 0) +
+                  Grew("a fresh USER handle's index", first, later, first.UserFreshIndex,
+                       later.UserFreshIndex, 0) +
+                  Grew("timers", first, later, first.Timers, later.Timers, 0);
+    }
+    const soak::Win32Figures& last = samples.back();
+    return growth + Grew("Rss kB", first, last, first.ResidentKb, last.ResidentKb, kMemorySlackKb) +
+           Grew("private kB", first, last, first.PrivateKb, last.PrivateKb, kMemorySlackKb) +
+           Grew("heap bytes", first, last, first.HeapBytes, last.HeapBytes, kHeapSlackBytes);
+}
+
+int Verdict(const Soak& soak) {
+    PrintTable(std::span(soak.Taken).first(soak.TakenCount));
+    std::printf("%ld ticks\n", soak.Count);
+    if (soak.TakenCount != soak.Taken.size()) {
+        std::printf("FAIL  the run ended before its last checkpoint\n");
+        return 1;
+    }
+    int faults = 0;
+    for (const soak::Win32Figures& sample : soak.Taken) {
+        faults += Unread(sample);
+    }
+    const soak::Win32Figures& first = soak.Taken.front();
+    if (first.Windows < 2 || first.Timers < 1) {
+        std::printf(
+            "FAIL  the program's windows and timer were not seen: the wrong ones were read\n");
+        ++faults;
+    }
+    faults += CountGrowth(soak.Taken);
+    std::printf("%s\n", faults == 0 ? "PASS  GDI, USER and memory stayed flat" : "FAIL");
+    return faults == 0 ? 0 : 1;
+}
+
+int RunSoak(long ticks) {
+    if (!soak::GdiCountSeesNewObjects()) {
+        std::fprintf(stderr, "wine_soak: the GDI handle table cannot be read by index\n");
+        return 2;
+    }
+    if (!soak::StartTimerWatch()) {
+        std::fprintf(stderr, "wine_soak: no message hook\n");
+        return 2;
+    }
+    Soak soak;
+    soak.Ticks = ticks;
+    soak.Checkpoints = {kSettledTick, ticks / 10, ticks / 2, ticks};
+    const TVclRuntime runtime;
+    Application->CreateForm(Form1);
+    // The first figures set up what reading them needs once.
+    soak::TakeFigures(0);
+    CountTicksOf(*Form1->Timer1, soak);
+    Form1->Show();
+    while (!Application->Terminated()) {
+        Application->HandleMessage();
+    }
+    soak::StopTimerWatch();
+    return Verdict(soak);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const long ticks = argc == 2 ? std::strtol(argv[1], nullptr, 10) : 0;
+    if (ticks / 10 <= kSettledTick) {
+        std::fprintf(stderr, "usage: wine_soak <ticks, at least 11000>\n");
+        return 2;
+    }
+    SetExtendedPrecision();
+    std::string error;
+    const std::unique_ptr<platform::Platform> backend = platform::OpenBackend(error);
+    if (!backend) {
+        std::fprintf(stderr, "wine_soak: %s\n", error.c_str());
+        return 2;
+    }
+    platform::Install(backend.get());
+    const int result = RunSoak(ticks);
+    platform::Install(nullptr);
+    return result;
+}
