@@ -140,6 +140,7 @@ void Win32Platform::WaitMessage() {
         ::WaitMessage();
         return;
     }
+    // cppcheck-suppress nullPointer ; with no handles the array is not read
     ::MsgWaitForMultipleObjectsEx(0, nullptr, MillisecondsToNextDeadline(), QS_ALLINPUT,
                                   MWMO_INPUTAVAILABLE);
 }

@@ -4,12 +4,12 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+// After <windows.h>, which it needs.
+#include <psapi.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <utility>
 
 namespace soak {
@@ -114,35 +114,19 @@ long TakeTimerCount() {
 
 // --- Memory ---
 
-long KilobytesAfter(const char* text, const char* field) {
-    const char* found = std::strstr(text, field);
-    return found == nullptr ? -1 : std::strtol(found + std::strlen(field), nullptr, 10);
-}
-
-// The kernel's figures of the Linux process that Wine runs the program in,
-// through Wine's drive Z: (the root). Wine's GetProcessMemoryInfo derives
-// its figures from the same source, with a meaning of "private" that
-// differs between Wine versions; this file says what it counts.
+// NOTE: Under Wine, WorkingSetSize is the process's VmRSS and PagefileUsage
+// its RssAnon + VmSwap (/proc/self/status, read by Wine's ntdll inside the
+// process), the Linux figures of resident and of private memory; on Windows
+// PagefileUsage is the private commit. Wine leaves PrivateUsage at 0. A
+// file under Z:\proc\self would be the Wine server's: the server opens it.
 void ReadProcessMemory(Win32Figures& figures) {
-    static std::array<char, 4096> text{};
-    HANDLE file =
-        ::CreateFileA("Z:\\proc\\self\\smaps_rollup", GENERIC_READ,
-                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof(counters);
+    if (!::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof(counters))) {
         return;
     }
-    DWORD length = 0;
-    const BOOL read =
-        ::ReadFile(file, text.data(), static_cast<DWORD>(text.size() - 1), &length, nullptr);
-    ::CloseHandle(file);
-    if (!read) {
-        return;
-    }
-    text[length] = '\0';
-    figures.ResidentKb = KilobytesAfter(text.data(), "\nRss:");
-    const long clean = KilobytesAfter(text.data(), "\nPrivate_Clean:");
-    const long dirty = KilobytesAfter(text.data(), "\nPrivate_Dirty:");
-    figures.PrivateKb = clean < 0 || dirty < 0 ? -1 : clean + dirty;
+    figures.ResidentKb = static_cast<long>(counters.WorkingSetSize / 1024);
+    figures.PrivateKb = static_cast<long>(counters.PagefileUsage / 1024);
 }
 
 long long BusyBytesOf(HANDLE heap) {

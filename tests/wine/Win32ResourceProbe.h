@@ -23,7 +23,8 @@ struct Win32Figures {
     // Distinct timers (window, id) whose WM_TIMER left the queue since the
     // previous figures.
     long Timers = -1;
-    // Rss and Private_Clean + Private_Dirty of the Wine process, in kB.
+    // Resident and private memory of the process (under Wine: VmRSS and
+    // RssAnon + VmSwap of the Linux process), in kB.
     long ResidentKb = -1;
     long PrivateKb = -1;
     // Bytes in use on the process's heaps; -1 when a heap cannot be walked.

@@ -20,8 +20,10 @@ set(CLOCK_WINE_SOAK_TICKS 70000 CACHE STRING "Ticks of the Wine soak (at least 1
 # cmake --preset mingw -DCLOCK_WINE_SOAK_LEAK_PEN=ON
 option(CLOCK_WINE_SOAK_LEAK_PEN "Make the Wine soak leak one pen a tick" OFF)
 
-add_executable(wine_soak WineSoak.cpp Win32ResourceProbe.cpp)
-target_link_libraries(wine_soak PRIVATE clock_window clock_platform_win32_soak)
+add_executable(wine_soak WineSoak.cpp Win32ResourceProbe.cpp
+                         ${PROJECT_SOURCE_DIR}/tests/soak/SoakDriver.cpp)
+target_include_directories(wine_soak PRIVATE ${PROJECT_SOURCE_DIR}/tests/soak)
+target_link_libraries(wine_soak PRIVATE clock_window clock_platform_win32_soak psapi)
 if(CLOCK_WINE_SOAK_LEAK_PEN)
     target_compile_definitions(wine_soak PRIVATE CLOCK_SOAK_LEAK_PEN)
 endif()

@@ -7,27 +7,21 @@
 // Built with CLOCK_SOAK_LEAK_PEN, every tick makes a pen that it never
 // deletes: the build that the soak must fail.
 
+#include "SoakDriver.h"
 #include "Win32ResourceProbe.h"
 
-#include "platform/Backend.h"
-#include "vcl/FloatingPoint.h"
 #include "vcl/Forms.h"
 #include "window/Unit1.h"
 
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <span>
-#include <string>
 
 #ifdef CLOCK_SOAK_LEAK_PEN
 #include <windows.h>
 #endif
 
 namespace {
-
-// By then every glyph, colour and font of the face has been made once.
-constexpr long kSettledTick = 1'000;
 
 // Resident and private memory move by whole pages for reasons outside the
 // program: Wine and the kernel may fault in a page of a library or a stack
@@ -61,17 +55,6 @@ void CountTick(Soak& soak) {
 #ifdef CLOCK_SOAK_LEAK_PEN
     ::CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
 #endif
-}
-
-void CountTicksOf(TTimer& timer, Soak& soak) {
-    TNotifyEvent original = timer.OnTimer();
-    timer.SetOnTimer([original, &soak](TObject* Sender) {
-        CountTick(soak);
-        original(Sender);
-    });
-    // Windows raises intervals below 10 ms to 10 ms; the soak's build of the
-    // backend keeps 1 ms on deadlines of its own.
-    timer.SetInterval(1);
 }
 
 void PrintTable(std::span<const soak::Win32Figures> samples) {
@@ -156,12 +139,12 @@ int RunSoak(long ticks) {
     }
     Soak soak;
     soak.Ticks = ticks;
-    soak.Checkpoints = {kSettledTick, ticks / 10, ticks / 2, ticks};
+    soak.Checkpoints = {soak::kSettledTick, ticks / 10, ticks / 2, ticks};
     const TVclRuntime runtime;
     Application->CreateForm(Form1);
     // The first figures set up what reading them needs once.
     soak::TakeFigures(0);
-    CountTicksOf(*Form1->Timer1, soak);
+    soak::CountTicksOf(*Form1->Timer1, [&soak] { CountTick(soak); });
     Form1->Show();
     while (!Application->Terminated()) {
         Application->HandleMessage();
@@ -172,21 +155,4 @@ int RunSoak(long ticks) {
 
 } // namespace
 
-int main(int argc, char** argv) {
-    const long ticks = argc == 2 ? std::strtol(argv[1], nullptr, 10) : 0;
-    if (ticks / 10 <= kSettledTick) {
-        std::fprintf(stderr, "usage: wine_soak <ticks, at least 11000>\n");
-        return 2;
-    }
-    SetExtendedPrecision();
-    std::string error;
-    const std::unique_ptr<platform::Platform> backend = platform::OpenBackend(error);
-    if (!backend) {
-        std::fprintf(stderr, "wine_soak: %s\n", error.c_str());
-        return 2;
-    }
-    platform::Install(backend.get());
-    const int result = RunSoak(ticks);
-    platform::Install(nullptr);
-    return result;
-}
+int main(int argc, char** argv) { return soak::SoakMain(argc, argv, "wine_soak", RunSoak); }
