@@ -34,20 +34,35 @@ long CountGdiObjects() {
     return count;
 }
 
+// A valid cursor or icon of this process comes back; nothing is made. In
+// user32 of Windows and of Wine, though no header declares it.
+extern "C" HCURSOR WINAPI GetCursorFrameInfo(HCURSOR cursor, DWORD reserved, DWORD step,
+                                             DWORD* rate, DWORD* steps);
+
+bool IsCursorOrIcon(std::uintptr_t index) {
+    DWORD rate = 0;
+    DWORD steps = 0;
+    return GetCursorFrameInfo(reinterpret_cast<HCURSOR>(index), 0, 0, &rate, &steps) != nullptr;
+}
+
 // The USER table is the Wine server's, shared by every process of the
-// prefix: only the windows of this one count.
-long CountWindows() {
+// prefix: only the objects of this one count. Menus, cursors and icons are
+// known to their own process alone.
+void CountUserObjects(Win32Figures& figures) {
     const DWORD self = ::GetCurrentProcessId();
-    long count = 0;
+    figures.Windows = 0;
+    figures.MenusAndIcons = 0;
     for (std::uintptr_t index = kFirstUserHandle; index < kHandleIndices; index += 2) {
         HWND window = reinterpret_cast<HWND>(index);
         DWORD owner = 0;
-        if (::IsWindow(window) && ::GetWindowThreadProcessId(window, &owner) != 0 &&
-            owner == self) {
-            ++count;
+        if (::IsWindow(window)) {
+            if (::GetWindowThreadProcessId(window, &owner) != 0 && owner == self) {
+                ++figures.Windows;
+            }
+        } else if (::IsMenu(reinterpret_cast<HMENU>(index)) || IsCursorOrIcon(index)) {
+            ++figures.MenusAndIcons;
         }
     }
-    return count;
 }
 
 long FreshGdiIndex() {
@@ -60,22 +75,10 @@ long FreshGdiIndex() {
     return index;
 }
 
-long FreshUserIndex() {
-    HMENU menu = ::CreateMenu();
-    if (menu == nullptr) {
-        return -1;
-    }
-    const long index = LOWORD(reinterpret_cast<std::uintptr_t>(menu));
-    ::DestroyMenu(menu);
-    return index;
-}
-
 // --- Timers: every WM_TIMER that leaves the queue, through a hook ---
 
 using TimerKey = std::pair<HWND, WPARAM>;
-// More timers than the program could ever hold; a count above it reads as
-// all of them and more.
-constexpr std::size_t kTimerSlots = 64;
+constexpr auto kTimerSlots = static_cast<std::size_t>(kMostTimers);
 std::array<TimerKey, kTimerSlots> g_timersSeen{};
 std::size_t g_timersSeenCount = 0;
 bool g_timersOverflowed = false;
@@ -105,8 +108,7 @@ LRESULT CALLBACK WatchMessage(int code, WPARAM removed, LPARAM data) {
 }
 
 long TakeTimerCount() {
-    const long count = g_timersOverflowed ? static_cast<long>(kTimerSlots) + 1
-                                          : static_cast<long>(g_timersSeenCount);
+    const long count = g_timersOverflowed ? kMostTimers + 1 : static_cast<long>(g_timersSeenCount);
     g_timersSeenCount = 0;
     g_timersOverflowed = false;
     return count;
@@ -181,8 +183,7 @@ Win32Figures TakeFigures(long tick) {
     figures.Tick = tick;
     figures.GdiObjects = CountGdiObjects();
     figures.GdiFreshIndex = FreshGdiIndex();
-    figures.Windows = CountWindows();
-    figures.UserFreshIndex = FreshUserIndex();
+    CountUserObjects(figures);
     figures.Timers = TakeTimerCount();
     figures.HeapBytes = HeapBytesInUse();
     ReadProcessMemory(figures);

@@ -9,6 +9,9 @@
 
 namespace soak {
 
+// More timers than the program could ever hold.
+inline constexpr long kMostTimers = 64;
+
 struct Win32Figures {
     long Tick = 0;
     // Live entries of the process's GDI handle table.
@@ -18,10 +21,10 @@ struct Win32Figures {
     long GdiFreshIndex = -1;
     // Windows of the process in the USER handle table.
     long Windows = -1;
-    // The index part of a menu made and destroyed now, as for GDI.
-    long UserFreshIndex = -1;
+    // Menus, cursors and icons of the process in the USER handle table.
+    long MenusAndIcons = -1;
     // Distinct timers (window, id) whose WM_TIMER left the queue since the
-    // previous figures.
+    // previous figures; kMostTimers + 1 stands for more than kMostTimers.
     long Timers = -1;
     // Resident and private memory of the process (under Wine: VmRSS and
     // RssAnon + VmSwap of the Linux process), in kB.

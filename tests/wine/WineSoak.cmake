@@ -16,16 +16,20 @@ add_dependencies(clock_platform_win32_soak clock_win32_resources)
 # More ticks than Wine's GDI table has entries (65,536), so that a leak of
 # one object a tick would run it out even if no figure showed it.
 set(CLOCK_WINE_SOAK_TICKS 70000 CACHE STRING "Ticks of the Wine soak (at least 11000)")
-# The build that leaks one pen a tick, which the soak must fail:
-# cmake --preset mingw -DCLOCK_WINE_SOAK_LEAK_PEN=ON
-option(CLOCK_WINE_SOAK_LEAK_PEN "Make the Wine soak leak one pen a tick" OFF)
+# A build that leaks one object a tick, which the soak must fail:
+# cmake --preset mingw -B build/mingw-leak -DCLOCK_WINE_SOAK_LEAK=PEN
+# (or MENU, WINDOW, TIMER).
+set(CLOCK_WINE_SOAK_LEAK "" CACHE STRING "Object that the Wine soak leaks a tick: PEN, MENU, WINDOW, TIMER or none")
 
 add_executable(wine_soak WineSoak.cpp Win32ResourceProbe.cpp
                          ${PROJECT_SOURCE_DIR}/tests/soak/SoakDriver.cpp)
 target_include_directories(wine_soak PRIVATE ${PROJECT_SOURCE_DIR}/tests/soak)
 target_link_libraries(wine_soak PRIVATE clock_window clock_platform_win32_soak psapi)
-if(CLOCK_WINE_SOAK_LEAK_PEN)
-    target_compile_definitions(wine_soak PRIVATE CLOCK_SOAK_LEAK_PEN)
+if(CLOCK_WINE_SOAK_LEAK)
+    if(NOT CLOCK_WINE_SOAK_LEAK MATCHES "^(PEN|MENU|WINDOW|TIMER)$")
+        message(FATAL_ERROR "CLOCK_WINE_SOAK_LEAK is PEN, MENU, WINDOW or TIMER, not ${CLOCK_WINE_SOAK_LEAK}")
+    endif()
+    target_compile_definitions(wine_soak PRIVATE CLOCK_SOAK_LEAKS CLOCK_SOAK_LEAK_${CLOCK_WINE_SOAK_LEAK})
 endif()
 math(EXPR wine_soak_timeout "${CLOCK_WINE_SOAK_TICKS} / 100 + 120")
 add_test(NAME wine_soak

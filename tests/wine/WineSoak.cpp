@@ -5,7 +5,8 @@
 // taken at ticks 1,000, N / 10, N / 2 and N.
 //
 // Built with CLOCK_SOAK_LEAK_PEN, every tick makes a pen that it never
-// deletes: the build that the soak must fail.
+// deletes: the build that the soak must fail. CLOCK_SOAK_LEAK_MENU, _WINDOW
+// and _TIMER leak a USER object of each kind instead.
 
 #include "SoakDriver.h"
 #include "Win32ResourceProbe.h"
@@ -17,7 +18,7 @@
 #include <cstdio>
 #include <span>
 
-#ifdef CLOCK_SOAK_LEAK_PEN
+#ifdef CLOCK_SOAK_LEAKS
 #include <windows.h>
 #endif
 
@@ -52,24 +53,30 @@ void CountTick(Soak& soak) {
     if (soak.Count == soak.Ticks) {
         Application->Terminate();
     }
-#ifdef CLOCK_SOAK_LEAK_PEN
+#if defined(CLOCK_SOAK_LEAK_PEN)
     ::CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
+#elif defined(CLOCK_SOAK_LEAK_MENU)
+    ::CreateMenu();
+#elif defined(CLOCK_SOAK_LEAK_WINDOW)
+    ::CreateWindowExA(0, "STATIC", "", 0, 0, 0, 1, 1, HWND_MESSAGE, nullptr, nullptr, nullptr);
+#elif defined(CLOCK_SOAK_LEAK_TIMER)
+    ::SetTimer(nullptr, 0, 1000, nullptr);
 #endif
 }
 
 void PrintTable(std::span<const soak::Win32Figures> samples) {
-    std::printf("%9s %9s %9s %9s %9s %8s %10s %10s %12s\n", "tick", "GDI objs", "GDI index",
-                "windows", "USER idx", "timers", "Rss kB", "private kB", "heap bytes");
+    std::printf("%9s %9s %9s %9s %11s %8s %10s %10s %12s\n", "tick", "GDI objs", "GDI index",
+                "windows", "menus+icons", "timers", "Rss kB", "private kB", "heap bytes");
     for (const soak::Win32Figures& s : samples) {
-        std::printf("%9ld %9ld %9ld %9ld %9ld %8ld %10ld %10ld %12lld\n", s.Tick, s.GdiObjects,
-                    s.GdiFreshIndex, s.Windows, s.UserFreshIndex, s.Timers, s.ResidentKb,
+        std::printf("%9ld %9ld %9ld %9ld %11ld %8ld %10ld %10ld %12lld\n", s.Tick, s.GdiObjects,
+                    s.GdiFreshIndex, s.Windows, s.MenusAndIcons, s.Timers, s.ResidentKb,
                     s.PrivateKb, s.HeapBytes);
     }
 }
 
 int Unread(const soak::Win32Figures& s) {
     const bool read = s.GdiObjects > 0 && s.GdiFreshIndex >= 0 && s.Windows >= 0 &&
-                      s.UserFreshIndex >= 0 && s.Timers >= 0 && s.ResidentKb > 0 &&
+                      s.MenusAndIcons >= 0 && s.Timers >= 0 && s.ResidentKb > 0 &&
                       s.PrivateKb > 0 && s.HeapBytes >= 0;
     if (!read) {
         std::printf("FAIL  the figures of tick %ld could not all be read\n", s.Tick);
@@ -96,8 +103,8 @@ int CountGrowth(std::span<const soak::Win32Figures> samples) {
                   Grew("a fresh GDI handle's index", first, later, first.GdiFreshIndex,
                        later.GdiFreshIndex, 0) +
                   Grew("windows", first, later, first.Windows, later.Windows, 0) +
-                  Grew("a fresh USER handle's index", first, later, first.UserFreshIndex,
-                       later.UserFreshIndex, 0) +
+                  Grew("menus, cursors and icons", first, later, first.MenusAndIcons,
+                       later.MenusAndIcons, 0) +
                   Grew("timers", first, later, first.Timers, later.Timers, 0);
     }
     const soak::Win32Figures& last = samples.back();
@@ -118,10 +125,16 @@ int Verdict(const Soak& soak) {
         faults += Unread(sample);
     }
     const soak::Win32Figures& first = soak.Taken.front();
-    if (first.Windows < 2 || first.Timers < 1) {
-        std::printf(
-            "FAIL  the program's windows and timer were not seen: the wrong ones were read\n");
+    if (first.Windows < 2 || first.MenusAndIcons < 1 || first.Timers < 1) {
+        std::printf("FAIL  the program's windows, icon and timer were not all seen: the wrong "
+                    "ones were read\n");
         ++faults;
+    }
+    for (const soak::Win32Figures& sample : soak.Taken) {
+        if (sample.Timers > soak::kMostTimers) {
+            std::printf("FAIL  more than %ld timers at tick %ld\n", soak::kMostTimers, sample.Tick);
+            ++faults;
+        }
     }
     faults += CountGrowth(soak.Taken);
     std::printf("%s\n", faults == 0 ? "PASS  GDI, USER and memory stayed flat" : "FAIL");
