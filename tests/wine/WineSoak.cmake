@@ -18,7 +18,7 @@ add_dependencies(clock_platform_win32_soak clock_win32_resources)
 set(CLOCK_WINE_SOAK_TICKS 70000 CACHE STRING "Ticks of the Wine soak (at least 11000)")
 # A build that leaks one object a tick, which the soak must fail:
 # cmake --preset mingw -B build/mingw-leak -DCLOCK_WINE_SOAK_LEAK=PEN
-# (or MENU, WINDOW, TIMER).
+# (or MENU, WINDOW; TIMER leaks a timer every hundredth tick).
 set(CLOCK_WINE_SOAK_LEAK "" CACHE STRING "Object that the Wine soak leaks a tick: PEN, MENU, WINDOW, TIMER or none")
 
 add_executable(wine_soak WineSoak.cpp Win32ResourceProbe.cpp

@@ -5,8 +5,9 @@
 // taken at ticks 1,000, N / 10, N / 2 and N.
 //
 // Built with CLOCK_SOAK_LEAK_PEN, every tick makes a pen that it never
-// deletes: the build that the soak must fail. CLOCK_SOAK_LEAK_MENU, _WINDOW
-// and _TIMER leak a USER object of each kind instead.
+// deletes: the build that the soak must fail. CLOCK_SOAK_LEAK_MENU and
+// _WINDOW leak a USER object of each kind instead, _TIMER a timer every
+// hundredth tick.
 
 #include "SoakDriver.h"
 #include "Win32ResourceProbe.h"
@@ -60,7 +61,11 @@ void CountTick(Soak& soak) {
 #elif defined(CLOCK_SOAK_LEAK_WINDOW)
     ::CreateWindowExA(0, "STATIC", "", 0, 0, 0, 1, 1, HWND_MESSAGE, nullptr, nullptr, nullptr);
 #elif defined(CLOCK_SOAK_LEAK_TIMER)
-    ::SetTimer(nullptr, 0, 1000, nullptr);
+    // Every hundredth tick only: thousands of timers would starve the ticks,
+    // which come only when the queue holds nothing else.
+    if (soak.Count % 100 == 0) {
+        ::SetTimer(nullptr, 0, 1000, nullptr);
+    }
 #endif
 }
 
