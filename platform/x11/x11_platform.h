@@ -30,6 +30,7 @@ struct Atoms {
     Atom NetWmStateModal;
     Atom NetWmStateMaximizedVert;
     Atom NetWmStateMaximizedHorz;
+    Atom NetWmStateFullscreen;
     Atom NetWmWindowType;
     Atom NetWmWindowTypeNormal;
     Atom NetWmWindowTypeDialog;
@@ -90,6 +91,12 @@ private:
     X11Window* Find(WindowHandle window);
     X11Window* FindByXid(::Window xid);
     ::Window CreateXWindow(Point position, Size size, long eventMask);
+    void Recreate(X11Window& window);
+    void DropEventsOf(::Window xid);
+    void WriteProperties(const X11Window& window);
+    void AskToPlace(X11Window& window);
+    void ResizeClient(X11Window& window, Size size);
+    void NotePlace(X11Window& window, const XConfigureEvent& event);
     void SetClass(::Window xid, const std::string& fallback);
     void SetCaption(::Window xid, const std::string& caption);
     void SetSizeHints(const X11Window& window);
@@ -106,8 +113,8 @@ private:
     void MoveFrame(X11Window& window, Point corner);
     void Recentre(X11Window& window);
     void KeepFixedSize(X11Window& window, Size size);
-    void UndoManagerMaximize(X11Window& window);
-    bool HasMaximizedState(const X11Window& window);
+    void UndoManagerStates(X11Window& window);
+    ManagerStates ReadManagerStates(const X11Window& window);
     void Destroyed(const X11Window& window);
     void ReadFrameExtents(X11Window& window);
     void RequestFrameExtents(X11Window& window);

@@ -3,6 +3,7 @@
 #include "platform/x11/x11_monitors.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
 #include <algorithm>
 #include <cctype>
 #include <climits>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <poll.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform::x11 {
 
@@ -40,8 +42,6 @@ constexpr long kNetWmStateRemove = 0;
 constexpr long kNetWmStateAdd = 1;
 constexpr long kSourceApplication = 1;
 constexpr std::int64_t kFrameExtentsWait = 300'000'000;
-// The first tick's: until then nobody has moved a window that was just shown.
-constexpr std::int64_t kRecentreWithin = 5'000'000'000;
 // Requests for a fixed size that a window manager may refuse in a row.
 constexpr int kSizeRefusals = 3;
 
@@ -71,12 +71,30 @@ struct PropertyWanted {
     Atom Property;
 };
 
-// The parameter types are those of XIfEvent's predicate.
+// The parameter types are those of XIfEvent's predicate, whose argument is
+// a byte pointer: the wanted pair is copied out, not cast to.
 // NOLINTNEXTLINE(readability-non-const-parameter)
 Bool IsPropertyChange(Display*, XEvent* event, XPointer argument) {
-    const auto* wanted = reinterpret_cast<const PropertyWanted*>(argument);
-    return event->type == PropertyNotify && event->xproperty.window == wanted->Xid &&
-           event->xproperty.atom == wanted->Property;
+    PropertyWanted wanted{};
+    std::memcpy(&wanted, argument, sizeof wanted);
+    return event->type == PropertyNotify && event->xproperty.window == wanted.Xid &&
+           event->xproperty.atom == wanted.Property;
+}
+
+// The parameter types are those of XIfEvent's predicate.
+// NOLINTNEXTLINE(readability-non-const-parameter)
+Bool IsEventOf(Display*, XEvent* event, XPointer argument) {
+    ::Window xid = 0;
+    std::memcpy(&xid, argument, sizeof xid);
+    return event->xany.window == xid;
+}
+
+// Xlib hands a format-32 property over as longs behind a byte pointer;
+// they are copied out, since a byte pointer promises no alignment.
+std::vector<unsigned long> Items32(const unsigned char* data, unsigned long count) {
+    std::vector<unsigned long> items(count);
+    std::memcpy(items.data(), data, count * sizeof(unsigned long));
+    return items;
 }
 
 void WaitReadable(Display* display, std::int64_t nanoseconds) {
@@ -125,6 +143,11 @@ WindowHandle X11Platform::CreateWindow(const WindowStyle& style, WindowHandler& 
     auto window = std::make_unique<X11Window>();
     window->Client = {std::max(1, style.ClientSize.Width), std::max(1, style.ClientSize.Height)};
     window->Asked = window->Client;
+    window->Corner = window->CreatedAt = style.Position;
+    window->CreatedSize = window->Client;
+    window->Type = atoms_.NetWmWindowTypeNormal;
+    window->Background = BlackPixel(display_, screen_);
+    window->EventMask = kWindowEvents;
     window->Xid = CreateXWindow(style.Position, window->Client, kWindowEvents);
     window->Handler = &handler;
     window->Owner = style.Owner;
@@ -133,7 +156,7 @@ WindowHandle X11Platform::CreateWindow(const WindowStyle& style, WindowHandler& 
     window->Caption = style.Caption;
     window->Damage.reset(XCreateRegion());
     ::Window xid = window->Xid;
-    SetCommonProperties(xid, atoms_.NetWmWindowTypeNormal, style.Caption);
+    SetCommonProperties(xid, window->Type, style.Caption);
     SetCaption(xid, style.Caption);
     SetSizeHints(*window);
     SetMotifHints(*window, style);
@@ -224,6 +247,7 @@ void X11Platform::SetWindowPosition(WindowHandle handle, Point position) {
         Rect primary = Monitors(display_, root_).front();
         window->Centred =
             !window->FrameReported && position == CentreOffset(SizeOf(primary), OuterSize(*window));
+        window->MovedByOthers = false;
         MoveFrame(*window, {primary.Left + position.X, primary.Top + position.Y});
     }
 }
@@ -233,14 +257,34 @@ void X11Platform::SetClientSize(WindowHandle handle, Size client) {
     if (window == nullptr || window->Xid == 0) {
         return;
     }
-    window->Client = {std::max(1, client.Width), std::max(1, client.Height)};
-    window->Asked = window->Client;
+    Size size{std::max(1, client.Width), std::max(1, client.Height)};
+    if (size == window->Client && size == window->Asked) {
+        return;
+    }
+    window->Client = size;
     window->SizeRefusals = 0;
     // The fixed-size hints move first, or the window manager would refuse
     // the new size.
-    SetSizeHints(*window);
-    XResizeWindow(display_, window->Xid, static_cast<unsigned>(window->Client.Width),
-                  static_cast<unsigned>(window->Client.Height));
+    if (size != window->Asked) {
+        window->Asked = size;
+        SetSizeHints(*window);
+    }
+    if (window->MappedOnce) {
+        ResizeClient(*window, size);
+    }
+}
+
+// The place of a window comes back from the manager in ConfigureNotify
+// events (NotePlace); the first after a request answers it.
+void X11Platform::AskToPlace(X11Window& window) {
+    window.AskedSerial = NextRequest(display_);
+    window.AnswerPending = true;
+}
+
+void X11Platform::ResizeClient(X11Window& window, Size size) {
+    AskToPlace(window);
+    XResizeWindow(display_, window.Xid, static_cast<unsigned>(size.Width),
+                  static_cast<unsigned>(size.Height));
 }
 
 Size X11Platform::GetClientSize(WindowHandle handle) {
@@ -303,18 +347,72 @@ X11DeviceContext* X11Platform::DeviceContextOf(X11Window& window) {
 }
 
 // The background is black rather than none, so that an exposed area shows
-// black, the colour of the clock, until its Paint comes; bit gravity keeps
-// the contents on a resize instead of clearing them.
+// black, the colour of the clock, until its Paint comes. A change of size
+// discards the contents and exposes the whole window, as a Windows class
+// with horizontal and vertical redraw repaints all of its client area: a
+// face drawn for the old size never stays beside the new one.
 ::Window X11Platform::CreateXWindow(Point position, Size size, long eventMask) {
     XSetWindowAttributes attributes{};
     attributes.background_pixel = BlackPixel(display_, screen_);
     attributes.border_pixel = 0;
-    attributes.bit_gravity = NorthWestGravity;
+    attributes.bit_gravity = ForgetGravity;
     attributes.event_mask = eventMask;
     return XCreateWindow(display_, root_, position.X, position.Y, static_cast<unsigned>(size.Width),
                          static_cast<unsigned>(size.Height), 0, CopyFromParent, InputOutput,
                          CopyFromParent, CWBackPixel | CWBorderPixel | CWBitGravity | CWEventMask,
                          &attributes);
+}
+
+// NOTE: weston (10) shows a window where it was created. It answers a
+// configure before the map with a place of its own (32,32), which it takes
+// for the window's if its notification comes back before the map, and it
+// takes no later move. So no configure goes out before the first map: a
+// window whose place or size changed since its creation is created again,
+// under the same id, where and as large as it is shown (CreateXWindow's
+// attributes), with its properties. Xlib cannot give a window an id of the
+// caller's choosing; XCB can, on the same connection.
+void X11Platform::Recreate(X11Window& window) {
+    if (window.Dc != nullptr) {
+        window.Dc->ReleaseDrawable();
+    }
+    XDestroyWindow(display_, window.Xid);
+    // Once the server has answered, every event of the old window is in
+    // the queue, and none of them says anything of the new one.
+    XSync(display_, False);
+    DropEventsOf(window.Xid);
+    const std::uint32_t values[] = {static_cast<std::uint32_t>(window.Background), 0, ForgetGravity,
+                                    static_cast<std::uint32_t>(window.EventMask)};
+    xcb_create_window(
+        XGetXCBConnection(display_), XCB_COPY_FROM_PARENT, static_cast<xcb_window_t>(window.Xid),
+        static_cast<xcb_window_t>(root_), static_cast<std::int16_t>(window.Corner.X),
+        static_cast<std::int16_t>(window.Corner.Y), static_cast<std::uint16_t>(window.Client.Width),
+        static_cast<std::uint16_t>(window.Client.Height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+        XCB_COPY_FROM_PARENT,
+        XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_BIT_GRAVITY | XCB_CW_EVENT_MASK, values);
+    window.CreatedAt = window.Corner;
+    window.CreatedSize = window.Client;
+    WriteProperties(window);
+    if (window.Dc != nullptr) {
+        window.Dc->BindDrawable();
+    }
+    window.Damage.reset(XCreateRegion());
+}
+
+void X11Platform::DropEventsOf(::Window xid) {
+    XEvent event;
+    while (XCheckIfEvent(display_, &event, IsEventOf, reinterpret_cast<XPointer>(&xid))) {
+    }
+}
+
+// All but WM_HINTS and _NET_WM_STATE, which the map writes.
+void X11Platform::WriteProperties(const X11Window& window) {
+    SetCommonProperties(window.Xid, window.Type, window.Caption);
+    SetCaption(window.Xid, window.Caption);
+    SetSizeHints(window);
+    WriteMotifHints(window);
+    if (window.TransientFor != 0) {
+        XSetTransientForHint(display_, window.Xid, window.TransientFor);
+    }
 }
 
 void X11Platform::SetCommonProperties(::Window xid, Atom type, const std::string& caption) {
@@ -474,12 +572,17 @@ void X11Platform::ChangeNetWmState(const X11Window& window, long action, Atom fi
 
 void X11Platform::Map(X11Window& window, int initialState, bool maximized) {
     if (window.Withdrawn) {
+        if (!window.MappedOnce &&
+            (window.Corner != window.CreatedAt || window.Client != window.CreatedSize)) {
+            Recreate(window);
+        }
         SetWmHints(window.Xid, initialState);
         SetInitialStates(window, maximized);
-        window.MappedAt = MonotonicNow();
+        AskToPlace(window);
     }
     XMapWindow(display_, window.Xid);
     window.Withdrawn = false;
+    window.MappedOnce = true;
     window.Visible = true;
 }
 
@@ -516,28 +619,50 @@ void X11Platform::MoveFrame(X11Window& window, Point corner) {
         window.Gravity = gravity;
         SetSizeHints(window);
     }
-    XMoveWindow(display_, window.Xid, corner.X, corner.Y);
+    window.Corner = corner;
+    if (window.MappedOnce) {
+        AskToPlace(window);
+        XMoveWindow(display_, window.Xid, corner.X, corner.Y);
+    }
 }
 
 // NOTE: CenterGravity keeps the centre of a frame of the client's size,
 // which lies half a pixel off the form's integer centre when the real frame
 // and the client differ in height (or width) by an odd number; fluxbox then
 // puts the frame a pixel lower than the form would (306, not 305, for a
-// 157 px frame on 768). Once the frame is known, a window that was placed
-// in the centre and was shown just now goes, with one move, where the real
-// frame is centred: at most a pixel away. The manager reports the frame as
-// it takes the window on, before anyone could have moved it; the bound of
-// a few seconds (for a loaded machine) keeps a frame that a manager reports
-// only much later from moving a window that the user may have placed.
+// 157 px frame on 768). Once the frame is known, however late that is, a
+// window that was placed in the centre goes, with one move, where the real
+// frame is centred: at most a pixel away; unless someone else has moved
+// it in the meantime (NotePlace), whose place it keeps.
 void X11Platform::Recentre(X11Window& window) {
     window.Centred = false;
-    if (window.Withdrawn || window.Maximized ||
-        MonotonicNow() - window.MappedAt > kRecentreWithin) {
+    if (window.Withdrawn || window.Maximized || window.MovedByOthers) {
         return;
     }
     Rect primary = Monitors(display_, root_).front();
     Point offset = CentreOffset(SizeOf(primary), OuterSize(window));
     MoveFrame(window, {primary.Left + offset.X, primary.Top + offset.Y});
+}
+
+// NOTE: a real ConfigureNotify of a reparented window gives its place in
+// the frame, which a move of the frame leaves as it is; the manager reports
+// such a move with a synthetic one, in root coordinates (ICCCM 4.1.5).
+// Events that the server sent before it carried out the last request that
+// places the window answer an older one. The first report after that
+// request is the manager's answer to it, wherever it put the window; a
+// later one elsewhere is a move that another client made (the user through
+// the manager, a pager).
+void X11Platform::NotePlace(X11Window& window, const XConfigureEvent& event) {
+    if ((event.send_event == False && window.Reparented) || event.serial < window.AskedSerial) {
+        return;
+    }
+    Point place{event.x, event.y};
+    if (!std::exchange(window.AnswerPending, false) && window.PlaceReported &&
+        place != window.Reported) {
+        window.MovedByOthers = true;
+    }
+    window.Reported = place;
+    window.PlaceReported = true;
 }
 
 // NOTE: fluxbox maximises a window of fixed size on its Alt+F10 or when a
@@ -548,45 +673,49 @@ void X11Platform::Recentre(X11Window& window) {
 // window rule) answers each request with its own size again; after a few
 // such answers in a row the window keeps the manager's size. The sizes on
 // the way are reported as they come, so that the centre follows the window
-// as it is; once the window is back at its size, it is repainted, as a
-// tick may have drawn the face around another centre meanwhile.
+// as it is; each change of size exposes the whole window (CreateXWindow).
 void X11Platform::KeepFixedSize(X11Window& window, Size size) {
     if (window.Sizeable || window.Maximized) {
         return;
     }
     if (size == window.Asked) {
         window.SizeRefusals = 0;
-        if (window.Client != size) {
-            XClearArea(display_, window.Xid, 0, 0, 0, 0, True);
-        }
         return;
     }
-    UndoManagerMaximize(window);
-    if (window.ManagerMaximized || window.SizeRefusals >= kSizeRefusals) {
+    UndoManagerStates(window);
+    if (window.Manager.Maximized || window.Manager.Fullscreen ||
+        window.SizeRefusals >= kSizeRefusals) {
         return;
     }
     ++window.SizeRefusals;
-    XResizeWindow(display_, window.Xid, static_cast<unsigned>(window.Asked.Width),
-                  static_cast<unsigned>(window.Asked.Height));
+    ResizeClient(window, window.Asked);
 }
 
 // Called on each change of _NET_WM_STATE and on each size not asked for:
-// only a maximised state that was not there at the last reading is undone.
-void X11Platform::UndoManagerMaximize(X11Window& window) {
+// only a maximised or fullscreen state that was not there at the last
+// reading is undone, with one request, which counts among the refusals.
+// NOTE: a key binding or a pager makes a window fullscreen through the
+// manager (i3, kwin_wayland, weston grant it to a window of fixed size).
+void X11Platform::UndoManagerStates(X11Window& window) {
     if (window.Sizeable || window.Maximized) {
         return;
     }
-    bool maximized = HasMaximizedState(window);
-    bool gained = maximized && !window.ManagerMaximized;
-    window.ManagerMaximized = maximized;
-    if (gained && window.SizeRefusals < kSizeRefusals) {
+    ManagerStates states = ReadManagerStates(window);
+    bool maximized = states.Maximized && !window.Manager.Maximized;
+    bool fullscreen = states.Fullscreen && !window.Manager.Fullscreen;
+    window.Manager = states;
+    if (maximized && window.SizeRefusals < kSizeRefusals) {
         ++window.SizeRefusals;
         ChangeNetWmState(window, kNetWmStateRemove, atoms_.NetWmStateMaximizedVert,
                          atoms_.NetWmStateMaximizedHorz);
     }
+    if (fullscreen && window.SizeRefusals < kSizeRefusals) {
+        ++window.SizeRefusals;
+        ChangeNetWmState(window, kNetWmStateRemove, atoms_.NetWmStateFullscreen, 0);
+    }
 }
 
-bool X11Platform::HasMaximizedState(const X11Window& window) {
+ManagerStates X11Platform::ReadManagerStates(const X11Window& window) {
     Atom type = 0;
     int format = 0;
     unsigned long count = 0;
@@ -594,18 +723,18 @@ bool X11Platform::HasMaximizedState(const X11Window& window) {
     unsigned char* data = nullptr;
     if (XGetWindowProperty(display_, window.Xid, atoms_.NetWmState, 0, 32, False, XA_ATOM, &type,
                            &format, &count, &after, &data) != Success) {
-        return false;
+        return {};
     }
-    bool maximized = false;
+    ManagerStates states;
     if (type == XA_ATOM && format == 32) {
-        const Atom* states = reinterpret_cast<const Atom*>(data);
-        maximized = std::any_of(states, states + count, [&](Atom state) {
-            return state == atoms_.NetWmStateMaximizedVert ||
-                   state == atoms_.NetWmStateMaximizedHorz;
-        });
+        for (Atom state : Items32(data, count)) {
+            states.Maximized = states.Maximized || state == atoms_.NetWmStateMaximizedVert ||
+                               state == atoms_.NetWmStateMaximizedHorz;
+            states.Fullscreen = states.Fullscreen || state == atoms_.NetWmStateFullscreen;
+        }
     }
     XFree(data);
-    return maximized;
+    return states;
 }
 
 // Another program destroyed the window: the program's own destruction
@@ -635,8 +764,9 @@ void X11Platform::ReadFrameExtents(X11Window& window) {
     }
     window.FrameReported = type == XA_CARDINAL && format == 32 && count == 4;
     if (window.FrameReported) {
-        const long* extents = reinterpret_cast<const long*>(data);
-        window.Frame = {extents[0], extents[1], extents[2], extents[3]};
+        std::vector<unsigned long> extents = Items32(data, count);
+        window.Frame = {static_cast<long>(extents[0]), static_cast<long>(extents[1]),
+                        static_cast<long>(extents[2]), static_cast<long>(extents[3])};
     }
     XFree(data);
     if (window.FrameReported && !reported && window.Centred) {

@@ -16,11 +16,11 @@ using platform::Size;
 using platform::WindowStyle;
 
 // _MOTIF_WM_HINTS bits.
-constexpr long kFunctionsAndDecorations = 1 | 2;
-constexpr long kFuncResize = 2, kFuncMove = 4, kFuncMinimize = 8, kFuncMaximize = 16,
-               kFuncClose = 32;
-constexpr long kDecorBorder = 2, kDecorResize = 4, kDecorTitle = 8, kDecorMenu = 16,
-               kDecorMinimize = 32, kDecorMaximize = 64;
+constexpr unsigned long kFunctionsAndDecorations = 1 | 2;
+constexpr unsigned long kFuncResize = 2, kFuncMove = 4, kFuncMinimize = 8, kFuncMaximize = 16,
+                        kFuncClose = 32;
+constexpr unsigned long kDecorBorder = 2, kDecorResize = 4, kDecorTitle = 8, kDecorMenu = 16,
+                        kDecorMinimize = 32, kDecorMaximize = 64;
 
 WindowStyle ClockStyle(WindowHandle owner) {
     WindowStyle style;
@@ -81,11 +81,11 @@ TEST_F(WindowTest, WindowCarriesItsNamesClassAndGroup) {
     XFree(hints);
     EXPECT_TRUE(HasAtom(LongProperty(probe_, clock_, "WM_PROTOCOLS"),
                         AtomNamed(probe_, "WM_DELETE_WINDOW")));
-    EXPECT_EQ(LongProperty(probe_, clock_, "_NET_WM_PID"), std::vector<long>{getpid()});
+    EXPECT_EQ(LongProperty(probe_, clock_, "_NET_WM_PID"),
+              std::vector<unsigned long>{static_cast<unsigned long>(getpid())});
     EXPECT_FALSE(StringProperty(probe_, clock_, "WM_CLIENT_MACHINE").empty());
-    EXPECT_EQ(
-        LongProperty(probe_, clock_, "_NET_WM_WINDOW_TYPE"),
-        std::vector<long>{static_cast<long>(AtomNamed(probe_, "_NET_WM_WINDOW_TYPE_NORMAL"))});
+    EXPECT_EQ(LongProperty(probe_, clock_, "_NET_WM_WINDOW_TYPE"),
+              std::vector<unsigned long>{AtomNamed(probe_, "_NET_WM_WINDOW_TYPE_NORMAL")});
 }
 
 TEST_F(WindowTest, CaptionChangesBothNames) {
@@ -113,13 +113,21 @@ TEST_F(WindowTest, FixedSizeHintsFollowTheClientSize) {
     EXPECT_EQ(hints.min_height, 167);
     EXPECT_EQ(hints.max_height, 167);
     EXPECT_EQ(P().GetClientSize(clock_), (Size{170, 167}));
-    Window root = 0;
-    int x = 0, y = 0;
-    unsigned width = 0, height = 0, border = 0, depth = 0;
-    XGetGeometry(probe_, static_cast<Window>(clock_), &root, &x, &y, &width, &height, &border,
-                 &depth);
-    EXPECT_EQ(width, 170u);
-    EXPECT_EQ(height, 167u);
+    // The size goes into the window when it is shown, and later at once.
+    for (Size size : {Size{170, 167}, Size{200, 190}}) {
+        P().SetClientSize(clock_, size);
+        P().ShowWindow(clock_, platform::ShowCommand::Normal);
+        Window root = 0;
+        int x = 0, y = 0;
+        unsigned width = 0, height = 0, border = 0, depth = 0;
+        ASSERT_TRUE(PumpUntil([&] {
+            XGetGeometry(probe_, static_cast<Window>(clock_), &root, &x, &y, &width, &height,
+                         &border, &depth);
+            return width == static_cast<unsigned>(size.Width) &&
+                   height == static_cast<unsigned>(size.Height);
+        })) << width
+            << "x" << height;
+    }
 }
 
 TEST_F(WindowTest, SizeableWindowHasNoFixedSize) {
@@ -146,8 +154,8 @@ struct MotifCase {
     bool MinimizeBox;
     bool MaximizeBox;
     bool Sizeable;
-    long Functions;
-    long Decorations;
+    unsigned long Functions;
+    unsigned long Decorations;
 };
 
 class MotifHintsTest : public WindowTest, public ::testing::WithParamInterface<MotifCase> {};
@@ -161,7 +169,7 @@ TEST_P(MotifHintsTest, FunctionsAndDecorationsFollowTheStyle) {
     RecordingHandler handler;
     WindowHandle window = P().CreateWindow(style, handler);
     Pump(20ms);
-    std::vector<long> hints = LongProperty(probe_, window, "_MOTIF_WM_HINTS");
+    std::vector<unsigned long> hints = LongProperty(probe_, window, "_MOTIF_WM_HINTS");
     ASSERT_EQ(hints.size(), 5u);
     EXPECT_EQ(hints[0], kFunctionsAndDecorations);
     EXPECT_EQ(hints[1], c.Functions);
@@ -187,7 +195,7 @@ TEST_F(WindowTest, IconGoesOnTheApplicationAndEveryWindow) {
     RecordingHandler handler;
     WindowHandle later = P().CreateWindow(ClockStyle(app_), handler);
     Pump(20ms);
-    std::vector<long> expected{2, 2, 0xFF0000FF, 0xFF00FF00, 0x00000000, 0x80FFFFFF};
+    std::vector<unsigned long> expected{2, 2, 0xFF0000FF, 0xFF00FF00, 0x00000000, 0x80FFFFFF};
     EXPECT_EQ(LongProperty(probe_, app_, "_NET_WM_ICON"), expected);
     EXPECT_EQ(LongProperty(probe_, clock_, "_NET_WM_ICON"), expected);
     EXPECT_EQ(LongProperty(probe_, later, "_NET_WM_ICON"), expected);
@@ -250,6 +258,40 @@ TEST_F(WindowTest, SizeFromOutsideIsReportedAndAFixedSizeComesBack) {
                  &depth);
     EXPECT_EQ(width, 138u);
     EXPECT_EQ(height, 136u);
+}
+
+// A size change repaints the whole client area, not only the part it
+// adds: a face drawn for the old size must not stay behind, whether the
+// window grew or shrank.
+TEST_F(WindowTest, SizeChangeRepaintsTheWholeClientArea) {
+    constexpr ColorRef kRed = 0x0000FF;
+    constexpr ColorRef kWhite = 0xFFFFFF;
+    RecordingHandler handler;
+    handler.OnPaint = [](platform::DeviceContext& dc) {
+        dc.SelectBrush({kWhite});
+        dc.FillRect({0, 0, 400, 400});
+    };
+    WindowHandle window = ShowWindow(handler, {138, 136});
+    for (Size size : {Size{300, 280}, Size{100, 90}}) {
+        SCOPED_TRACE(size.Width);
+        // A tick's face, drawn straight on the window.
+        platform::DeviceContext* dc = P().GetDC(window);
+        ASSERT_NE(dc, nullptr);
+        dc->SelectBrush({kRed});
+        dc->FillRect({0, 0, 400, 400});
+        P().ReleaseDC(window, dc);
+        ASSERT_TRUE(PumpUntil([&] { return PixelAt(window, 5, 5) == kRed; }));
+        const int paints = handler.Paints;
+        XResizeWindow(probe_, static_cast<Window>(window), static_cast<unsigned>(size.Width),
+                      static_cast<unsigned>(size.Height));
+        XFlush(probe_);
+        ASSERT_TRUE(PumpUntil([&] {
+            return handler.Paints > paints && P().GetClientSize(window) == size;
+        })) << "no repaint after the size change";
+        Snapshot face = Read(window, {0, 0, size.Width, size.Height});
+        EXPECT_EQ(std::count(face.Pixels.begin(), face.Pixels.end(), kRed), 0)
+            << "the old face stayed";
+    }
 }
 
 TEST_F(WindowTest, CloseRequestsAreDroppedWhileDisabled) {
@@ -382,23 +424,39 @@ protected:
         WindowTest::TearDown();
     }
 
-    // Serves the backend until it has asked for nothing for a while.
+    // Serves the backend until it asks for nothing more. Each round ends
+    // once the backend has taken every event sent so far (a close request
+    // sent last comes back to it last), has had its requests carried out (a
+    // query that waits for its reply), and the stand-in has answered them.
     void Serve(bool grant) {
-        auto last = std::chrono::steady_clock::now();
-        PumpUntil([&] {
+        int answered = 1;
+        while (answered > 0 && !HasFailure()) {
+            const int closes = handler_.Closes;
+            SendDeleteWindow(probe_, clock_);
+            ASSERT_TRUE(PumpUntil([&] { return handler_.Closes > closes; }));
+            P().GetScreenSize();
+            XSync(probe_, False);
+            answered = 0;
             while (XPending(probe_) > 0) {
                 XEvent event;
                 XNextEvent(probe_, &event);
-                last = std::chrono::steady_clock::now();
-                Answer(event, grant);
+                answered += Answer(event, grant) ? 1 : 0;
             }
-            return std::chrono::steady_clock::now() - last > std::chrono::milliseconds(300);
-        });
+        }
     }
 
-    void Answer(const XEvent& event, bool grant) {
+    // Tells whether the event was a request of the backend's.
+    bool Answer(const XEvent& event, bool grant) {
         if (event.type == MapRequest) {
+            ++mapRequests_;
+            if (onMapRequest_) {
+                onMapRequest_(event.xmaprequest.window);
+            }
             XMapWindow(probe_, event.xmaprequest.window);
+            if (reportOnMap_) {
+                Geometry placed = GeometryOf(event.xmaprequest.window);
+                ReportPlace(event.xmaprequest.window, placed.X, placed.Y);
+            }
         } else if (event.type == ConfigureRequest) {
             ++configureRequests_;
             const XConfigureRequestEvent& request = event.xconfigurerequest;
@@ -422,18 +480,22 @@ protected:
                 kept.xconfigure.height = 200;
                 XSendEvent(probe_, request.window, False, StructureNotifyMask, &kept);
             }
-            XFlush(probe_);
         } else if (event.type == ClientMessage &&
                    event.xclient.message_type == AtomNamed(probe_, "_NET_WM_STATE")) {
             stateMessages_.push_back(event.xclient.data.l[0]);
+            stateChanged_.push_back(static_cast<unsigned long>(event.xclient.data.l[1]));
+        } else {
+            return false;
         }
+        XFlush(probe_);
+        return true;
     }
 
-    void SetMaximised(bool maximised) {
+    // _NET_WM_STATE as the manager writes it: above, and the states named.
+    void SetStates(std::initializer_list<const char*> names) {
         std::vector<long> states{static_cast<long>(AtomNamed(probe_, "_NET_WM_STATE_ABOVE"))};
-        if (maximised) {
-            states.push_back(static_cast<long>(AtomNamed(probe_, "_NET_WM_STATE_MAXIMIZED_VERT")));
-            states.push_back(static_cast<long>(AtomNamed(probe_, "_NET_WM_STATE_MAXIMIZED_HORZ")));
+        for (const char* name : names) {
+            states.push_back(static_cast<long>(AtomNamed(probe_, name)));
         }
         XChangeProperty(probe_, static_cast<Window>(clock_), AtomNamed(probe_, "_NET_WM_STATE"),
                         XA_ATOM, 32, PropModeReplace,
@@ -441,10 +503,59 @@ protected:
                         static_cast<int>(states.size()));
     }
 
+    void SetMaximised(bool maximised) {
+        if (maximised) {
+            SetStates({"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"});
+        } else {
+            SetStates({});
+        }
+    }
+
+    struct Geometry {
+        int X = 0;
+        int Y = 0;
+        unsigned Width = 0;
+        unsigned Height = 0;
+    };
+    Geometry GeometryOf(Window window) {
+        Geometry geometry;
+        Window root = 0;
+        unsigned border = 0, depth = 0;
+        XGetGeometry(probe_, window, &root, &geometry.X, &geometry.Y, &geometry.Width,
+                     &geometry.Height, &border, &depth);
+        return geometry;
+    }
+
+    // As a reparenting manager reports a place it gave the window: a
+    // synthetic ConfigureNotify in root coordinates.
+    void ReportPlace(Window window, int x, int y) {
+        Geometry geometry = GeometryOf(window);
+        XEvent report{};
+        report.xconfigure.type = ConfigureNotify;
+        report.xconfigure.event = report.xconfigure.window = window;
+        report.xconfigure.x = x;
+        report.xconfigure.y = y;
+        report.xconfigure.width = static_cast<int>(geometry.Width);
+        report.xconfigure.height = static_cast<int>(geometry.Height);
+        XSendEvent(probe_, window, False, StructureNotifyMask, &report);
+        XFlush(probe_);
+    }
+
+    void SetFrameExtents(WindowHandle window) {
+        const long extents[4] = {1, 1, 20, 1};
+        XChangeProperty(probe_, static_cast<Window>(window),
+                        AtomNamed(probe_, "_NET_FRAME_EXTENTS"), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(extents), 4);
+    }
+
     Window root_ = 0;
+    int mapRequests_ = 0;
+    std::function<void(Window)> onMapRequest_;
+    bool reportOnMap_ = false;
     int configureRequests_ = 0;
     XConfigureRequestEvent lastRequest_{};
-    std::vector<long> stateMessages_;
+    std::vector<long> stateMessages_;         // the action of each _NET_WM_STATE message
+    std::vector<unsigned long> stateChanged_; // and its first state
 };
 
 // The manager resized the window of fixed size: the window asks for its size
@@ -499,6 +610,38 @@ TEST_F(FakeManagerTest, MaximisedStateNotAskedForIsUndoneOncePerChange) {
     EXPECT_EQ(stateMessages_, (std::vector<long>{0, 0}));
 }
 
+// A key binding or a pager made the window of fixed size fullscreen: undone
+// with one request for each time the state comes, and given up after as
+// many refusals in a row as a size that was not asked for.
+TEST_F(FakeManagerTest, FullscreenStateNotAskedForIsUndoneOncePerChangeAndGivenUp) {
+    const unsigned long fullscreen = AtomNamed(probe_, "_NET_WM_STATE_FULLSCREEN");
+    SetStates({"_NET_WM_STATE_FULLSCREEN"});
+    XResizeWindow(probe_, static_cast<Window>(clock_), 1024, 768);
+    XFlush(probe_);
+    Serve(true);
+    ASSERT_EQ(stateMessages_, (std::vector<long>{0})) << "one removal";
+    EXPECT_EQ(stateChanged_, (std::vector<unsigned long>{fullscreen}));
+    EXPECT_EQ(configureRequests_, 0) << "no fight over the size meanwhile";
+    EXPECT_EQ(P().GetClientSize(clock_), (Size{1024, 768}));
+
+    // Written again without a change: nothing more.
+    SetStates({"_NET_WM_STATE_FULLSCREEN"});
+    Serve(true);
+    EXPECT_EQ(stateMessages_.size(), 1u);
+
+    // A manager that puts the state back each time, at the same size: two
+    // more removals, then the window keeps what the manager insists on.
+    for (int i = 0; i < 4; ++i) {
+        SetStates({});
+        Serve(true);
+        SetStates({"_NET_WM_STATE_FULLSCREEN"});
+        Serve(true);
+    }
+    EXPECT_EQ(stateMessages_, (std::vector<long>{0, 0, 0}));
+    EXPECT_EQ(stateChanged_, (std::vector<unsigned long>{fullscreen, fullscreen, fullscreen}));
+    EXPECT_EQ(configureRequests_, 0);
+}
+
 // Opened maximised by the program's own wish, the window keeps that state
 // and any size the manager gives it.
 TEST_F(FakeManagerTest, MaximisedAsAskedIsLeftAlone) {
@@ -514,29 +657,104 @@ TEST_F(FakeManagerTest, MaximisedAsAskedIsLeftAlone) {
     EXPECT_EQ(P().GetClientSize(clock_), (Size{1024, 740}));
 }
 
-// A manager that sets _NET_FRAME_EXTENTS only once it manages the window
-// (fluxbox): the window that was centred with a frame of the client's size
-// goes, with one move, where the integer halves put the real frame; a
-// window placed elsewhere stays.
-TEST_F(FakeManagerTest, CentredWindowIsCentredAgainByTheFrameOnceKnown) {
+// The form's way to its first show: the client size set (again, or scaled),
+// the frame measured, the window centred. The manager sees no configure
+// before the map (weston would answer one with a place of its own): the
+// window is mapped where, and as large as, it was created, with all its
+// properties.
+TEST_F(FakeManagerTest, PlacedInTheRequestThatCreatesItAndNotConfiguredBeforeTheMap) {
+    for (Size client : {Size{138, 136}, Size{265, 262}}) {
+        SCOPED_TRACE(client.Width);
+        RecordingHandler handler;
+        WindowHandle window = P().CreateWindow(ClockStyle(app_), handler);
+        Serve(true);
+        configureRequests_ = 0;
+        mapRequests_ = 0;
+        int configuresBeforeMap = -1;
+        Geometry mapped;
+        XSizeHints hints{};
+        std::vector<unsigned long> states, motif;
+        std::string name;
+        onMapRequest_ = [&](Window xid) {
+            configuresBeforeMap = configureRequests_;
+            mapped = GeometryOf(xid);
+            long supplied = 0;
+            XGetWMNormalHints(probe_, xid, &hints, &supplied);
+            states = LongProperty(probe_, xid, "_NET_WM_STATE");
+            motif = LongProperty(probe_, xid, "_MOTIF_WM_HINTS");
+            name = StringProperty(probe_, xid, "_NET_WM_NAME");
+        };
+        P().SetClientSize(window, {client.Width, 136});
+        P().SetClientSize(window, client);
+        Size outer = P().GetWindowSize(window);
+        Size screen = P().GetScreenSize();
+        platform::Point centre{(screen.Width - outer.Width) / 2,
+                               (screen.Height - outer.Height) / 2};
+        P().SetWindowPosition(window, centre);
+        P().ShowWindow(window, platform::ShowCommand::Normal);
+        Serve(true);
+        onMapRequest_ = nullptr;
+        ASSERT_EQ(mapRequests_, 1);
+        EXPECT_EQ(configuresBeforeMap, 0);
+        EXPECT_EQ(configureRequests_, 0) << "nor after it";
+        EXPECT_EQ(mapped.X, centre.X);
+        EXPECT_EQ(mapped.Y, centre.Y);
+        EXPECT_EQ(mapped.Width, static_cast<unsigned>(client.Width));
+        EXPECT_EQ(mapped.Height, static_cast<unsigned>(client.Height));
+        EXPECT_EQ(hints.min_width, client.Width);
+        EXPECT_EQ(hints.max_height, client.Height);
+        EXPECT_TRUE(HasAtom(states, AtomNamed(probe_, "_NET_WM_STATE_ABOVE")));
+        EXPECT_EQ(motif.size(), 5u);
+        EXPECT_EQ(name, "Clock");
+        EXPECT_TRUE(PumpUntil([&] { return handler.Paints > 0; })) << "not drawn once shown";
+        EXPECT_EQ(P().GetClientSize(window), client);
+        P().DestroyWindow(window);
+    }
+}
+
+// A manager that reports the frame only after the map (fluxbox), however
+// late: the window centred with a frame of the client's size goes, with one
+// move, where the integer halves put the real frame. A window placed
+// elsewhere stays, and so does one that someone else moved before the
+// frame came, whether a reparenting manager reported the move (a synthetic
+// event) or the server did when the manager moved the window itself.
+TEST_F(FakeManagerTest, CentredWindowIsCentredAgainByTheFrameUnlessSomeoneElseMovedIt) {
+    enum class Before { Nothing, SyntheticMove, RealMove };
     struct Case {
+        const char* Name = "";
         platform::Point Position;
+        Before Meanwhile = Before::Nothing;
         int Requests = 0;
     };
+    reportOnMap_ = true;
     // 1024 x 768: the client's size centred, and anywhere else.
-    for (const Case& c : {Case{{443, 316}, 1}, Case{{10, 20}, 0}}) {
-        SCOPED_TRACE(c.Position.X);
+    for (const Case& c :
+         {Case{"centred", {443, 316}, Before::Nothing, 1},
+          Case{"elsewhere", {10, 20}, Before::Nothing, 0},
+          Case{"moved, reported by the manager", {443, 316}, Before::SyntheticMove, 0},
+          Case{"moved by the manager itself", {443, 316}, Before::RealMove, 0}}) {
+        SCOPED_TRACE(c.Name);
         RecordingHandler handler;
         WindowHandle window = P().CreateWindow(ClockStyle(app_), handler);
         ASSERT_EQ(P().GetWindowSize(window), (Size{138, 136})) << "a frame before the map";
         P().SetWindowPosition(window, c.Position);
         P().ShowWindow(window, platform::ShowCommand::Normal);
         Serve(true);
+        ASSERT_TRUE(PumpUntil([&] { return handler.Paints > 0; }));
+        // What comes between the map and the frame: the manager reports
+        // the place again (a restack) and the window is drawn; or someone
+        // moves it.
+        const auto xid = static_cast<Window>(window);
+        ReportPlace(xid, c.Position.X, c.Position.Y);
+        Serve(true);
+        if (c.Meanwhile == Before::SyntheticMove) {
+            ReportPlace(xid, 100, 120);
+        } else if (c.Meanwhile == Before::RealMove) {
+            XMoveWindow(probe_, xid, 100, 120);
+        }
+        Serve(true);
         configureRequests_ = 0;
-        const long extents[4] = {1, 1, 20, 1};
-        XChangeProperty(probe_, static_cast<Window>(window),
-                        AtomNamed(probe_, "_NET_FRAME_EXTENTS"), XA_CARDINAL, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(extents), 4);
+        SetFrameExtents(window);
         Serve(true);
         EXPECT_EQ(configureRequests_, c.Requests);
         if (c.Requests == 1) {
@@ -544,7 +762,7 @@ TEST_F(FakeManagerTest, CentredWindowIsCentredAgainByTheFrameOnceKnown) {
             EXPECT_EQ(lastRequest_.y, (768 - 157) / 2);
             XSizeHints hints{};
             long supplied = 0;
-            XGetWMNormalHints(probe_, static_cast<Window>(window), &hints, &supplied);
+            XGetWMNormalHints(probe_, xid, &hints, &supplied);
             EXPECT_EQ(hints.win_gravity, NorthWestGravity) << "the corner is the frame's";
         }
         P().DestroyWindow(window);
