@@ -11,7 +11,10 @@
 #include "vcl/Forms.h"
 
 int main() {
-    SetExtendedPrecision();
+    if (!SetExtendedPrecision()) {
+        std::fprintf(stderr, "clock: the floating-point unit does not round to nearest\n");
+        return 1;
+    }
     std::string error;
     const std::unique_ptr<platform::Platform> backend = platform::OpenBackend(error);
     if (!backend) {

@@ -1,6 +1,7 @@
 // The cost of one tick on the null backend: the six clock samples alone, and
 // the samples with the whole face's drawing.
 
+#include <cstdio>
 #include <benchmark/benchmark.h>
 
 #include "clock/ClockFace.h"
@@ -56,7 +57,10 @@ BENCHMARK(OneTick);
 } // namespace
 
 int main(int argc, char** argv) {
-    SetExtendedPrecision();
+    if (!SetExtendedPrecision()) {
+        std::fprintf(stderr, "face_benchmark: the floating-point unit does not round to nearest\n");
+        return 1;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

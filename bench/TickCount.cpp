@@ -49,7 +49,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const long rounds = std::strtol(argv[2], nullptr, 10);
-    SetExtendedPrecision();
+    if (!SetExtendedPrecision()) {
+        std::fprintf(stderr, "tick_count: the floating-point unit does not round to nearest\n");
+        return 1;
+    }
     platform::null::NullPlatform Null;
     platform::Install(&Null);
     Null.Times.push_back({2026, 12, 18, 10, 10, 30, 0});

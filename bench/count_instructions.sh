@@ -2,12 +2,14 @@
 # Counts the instructions that one tick on the null backend executes, and
 # those of its six clock samples alone, from the difference of two runs of
 # tick_count (0 rounds and <rounds>). An x86-64 program is counted under
-# valgrind (callgrind); an arm64 one under qemu's user mode, from its log of
-# translated blocks and their runs, which also tells how many of them are in
-# the software binary128 routines (long double there).
+# valgrind (callgrind); one of another architecture under qemu's user mode,
+# from its log of translated blocks and their runs, which also tells how
+# many of them are in the extended arithmetic (vcl/SoftExtended: the soft
+# type's sine and cosine; its products and sums are inlined) or, on i386, in
+# the C library's long double sine and cosine.
 #
 # Usage: count_instructions.sh <build-dir>/bench/tick_count [rounds, 100]
-# Needs: valgrind (x86-64); qemu-user and python3 (arm64).
+# Needs: valgrind (x86-64); qemu-user and python3 (the others).
 set -euo pipefail
 PROGRAM=$(realpath "${1:?usage: $0 <build-dir>/bench/tick_count [rounds]}")
 ROUNDS=${2:-100}
@@ -45,26 +47,27 @@ def count(path):
         by[owner.get(pc, "?")] += n * size.get(pc, 0)
     return by
 base, run, rounds = count(sys.argv[1]), count(sys.argv[2]), int(sys.argv[3])
-soft = re.compile(r"^__[a-z]+tf[0-9a-z]*$|^__sfp_handle_exceptions$|f128$")
-trig = re.compile(r"^(__kernel_(rem_pio2|sincosl|sinl|cosl)|__ieee754_rem_pio2l|sincosf64x|__scalbn)$")
+soft = re.compile(r"SoftExtended|soft_extended|SineOrCosine|Series|Reduce")
+trig = re.compile(r"^(__kernel_(rem_pio2|sincosl|sinl|cosl)|__ieee754_rem_pio2l|__?sinl|__?cosl|s?i?n?cosf64x|sinf64x|__scalbn)$")
 parts = collections.Counter()
 for name, n in run.items():
-    part = "soft" if soft.match(name) else "trig" if trig.match(name) else "rest"
+    part = "soft" if soft.search(name) else "trig" if trig.match(name) else "rest"
     parts[part] += (n - base.get(name, 0)) / rounds
 total = sum(parts.values())
 print(f"{total:.0f} {parts['soft']:.0f} {parts['trig']:.0f}")
 PY
 )
 
-qemu_count() { # <mode> <rounds>: prints total, binary128 arithmetic, long double sin/cos
+qemu_count() { # <qemu> <mode> <rounds>: prints total, soft extended, C library sin/cos
     local n
-    for n in 0 "$2"; do
-        qemu-aarch64 -d in_asm,exec,nochain -D "$WORK/log.$n" "$PROGRAM" "$1" "$n" >/dev/null
+    for n in 0 "$3"; do
+        "$1" -d in_asm,exec,nochain -D "$WORK/log.$n" "$PROGRAM" "$2" "$n" >/dev/null
     done
-    python3 -c "$QEMU_COUNT" "$WORK/log.0" "$WORK/log.$2" "$2"
+    python3 -c "$QEMU_COUNT" "$WORK/log.0" "$WORK/log.$3" "$3"
 }
 
-case $(program_multiarch "$PROGRAM") in
+arch=$(program_multiarch "$PROGRAM") || arch=unknown
+case $arch in
 x86_64-linux-gnu)
     echo "x86-64, callgrind, instructions per round of $ROUNDS:"
     for mode in samples tick; do
@@ -72,17 +75,26 @@ x86_64-linux-gnu)
         printf '  %-8s %8d\n' "$mode" $(((${run//,/} - ${base//,/}) / ROUNDS))
     done
     ;;
-aarch64-linux-gnu)
-    echo "arm64, qemu's log, instructions per round of $ROUNDS:"
-    printf '  %-8s %8s  %s\n' "" total "in binary128 arithmetic (libgcc) / in long double sin and cos (libm)"
+*)
+    # qemu's default MIPS CPU ignores changes of the rounding mode.
+    case $arch in
+    aarch64-linux-gnu) qemu=qemu-aarch64 ;;
+    arm-linux-gnueabihf) qemu=qemu-arm ;;
+    i386-linux-gnu | i686-linux-gnu) qemu=qemu-i386 ;;
+    powerpc64le-linux-gnu) qemu=qemu-ppc64le ;;
+    s390x-linux-gnu) qemu=qemu-s390x ;;
+    mips64el-linux-gnuabi64) qemu=qemu-mips64el && export QEMU_CPU=MIPS64R2-generic ;;
+    *)
+        echo "count_instructions.sh: no emulator known for $PROGRAM ($arch)" >&2
+        exit 1
+        ;;
+    esac
+    echo "$arch, qemu's log, instructions per round of $ROUNDS:"
+    printf '  %-8s %8s  %s\n' "" total "in the extended arithmetic (vcl/SoftExtended) / in the C library's sin and cos"
     for mode in samples tick; do
-        read -r total soft trig <<<"$(qemu_count "$mode" "$ROUNDS")"
+        read -r total soft trig <<<"$(qemu_count "$qemu" "$mode" "$ROUNDS")"
         printf '  %-8s %8d  %d (%d%%) / %d (%d%%)\n' "$mode" "$total" "$soft" \
             $((100 * soft / total)) "$trig" $((100 * trig / total))
     done
-    ;;
-*)
-    echo "count_instructions.sh: $PROGRAM is neither x86-64 nor arm64" >&2
-    exit 1
     ;;
 esac

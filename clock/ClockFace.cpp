@@ -1,20 +1,20 @@
 #include "clock/ClockFace.h"
 
 #include <array>
-#include <cmath>
 
 #include "clock/ClockReadings.h"
+#include "vcl/Extended.h"
 #include "vcl/SysUtils.h"
 
 namespace {
 
 constexpr int DialInset = 6;
 constexpr int NumeralInset = 20;
-constexpr long double OneTwelfth = 1.0L / 12.0L;
+constexpr Extended OneTwelfth = Extended(1) / Extended(12);
 
 // Real products are extended; each angle is stored as a double before its
 // sine or cosine is taken; offsets truncate toward zero.
-int Offset(long double Trig, int Radius) { return static_cast<int>(Trig * Radius); }
+int Offset(Extended Trig, int Radius) { return static_cast<int>(Trunc(Trig * Radius)); }
 
 // cppcheck-suppress constParameter ; the pen it changes is the canvas's own
 void SetPen(TCanvas& Canvas, TColor Color, int Width) {
@@ -36,8 +36,8 @@ void DrawHand(TCanvas& Canvas, double Step, double Position, TColor Color, int W
 namespace {
 
 struct TNumeralTrig {
-    long double Sin = 0;
-    long double Cos = 0;
+    Extended Sin = 0;
+    Extended Cos = 0;
 };
 
 // The sine and cosine of numeral I's angle, I × 6.28 × (1/12) stored as a
@@ -46,10 +46,8 @@ const TNumeralTrig& NumeralTrig(int I) {
     static const std::array<TNumeralTrig, 12> table = [] {
         std::array<TNumeralTrig, 12> trig;
         for (int i = 1; i <= 12; ++i) {
-            const auto angle =
-                static_cast<double>(static_cast<long double>(i) * FullTurn * OneTwelfth);
-            trig[i - 1] = {std::sin(static_cast<long double>(angle)),
-                           std::cos(static_cast<long double>(angle))};
+            const double angle = ToDouble(Extended(i) * FullTurn * OneTwelfth);
+            trig[i - 1] = {Sin(angle), Cos(angle)};
         }
         return trig;
     }();
@@ -68,9 +66,9 @@ TFacePoint NumeralOrigin(int I, int CenterX, int CenterY) {
 
 // The vertical offset is taken before the horizontal one.
 TFacePoint HandEnd(double Step, double Position, int Length, int CenterX, int CenterY) {
-    const auto angle = static_cast<double>(static_cast<long double>(Step) * Position);
-    const int y = CenterY - Offset(std::cos(static_cast<long double>(angle)), Length);
-    const int x = CenterX + Offset(std::sin(static_cast<long double>(angle)), Length);
+    const double angle = ToDouble(Extended(Step) * Position);
+    const int y = CenterY - Offset(Cos(angle), Length);
+    const int x = CenterX + Offset(Sin(angle), Length);
     return {x, y};
 }
 

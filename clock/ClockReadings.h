@@ -1,11 +1,13 @@
 #pragma once
 
+#include "vcl/Extended.h"
+
 // The hand readings: each takes its own samples of the local clock when it
 // is called, the larger unit first, and keeps nothing.
 
 // One field of the present local time by its one-letter pattern ("h", "n"
 // or "s"), as an extended real: the time is read, formatted, then parsed.
-long double ClockSample(const char* Pattern);
+Extended ClockSample(const char* Pattern);
 
 // Hours of the day, 0 to just under 24: samples "h", "n", "s".
 double HourPosition();

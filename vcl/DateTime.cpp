@@ -1,9 +1,8 @@
 #include "vcl/DateTime.h"
 
-#include <cmath>
-
 #include "platform/Platform.h"
 #include "vcl/Exceptions.h"
+#include "vcl/Extended.h"
 
 namespace {
 
@@ -18,9 +17,7 @@ constexpr int DaysInMonth(int year, int month) {
 // Milliseconds since the epoch, rounded: the encoded fraction lies within a
 // fraction of an ulp of the exact one, so truncating it would lose a
 // millisecond wherever the double falls just below.
-std::int64_t ToMilliseconds(TDateTime value) {
-    return std::llround(static_cast<long double>(value) * MSecsPerDay);
-}
+std::int64_t ToMilliseconds(TDateTime value) { return Round(Extended(value) * MSecsPerDay); }
 
 } // namespace
 

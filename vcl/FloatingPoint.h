@@ -1,9 +1,9 @@
 #pragma once
 
-// The floating-point mode the readings rely on: long double with at least a
-// 64-bit significand, rounding to nearest. What that takes depends on the
-// architecture; see FloatingPoint.cpp.
-void SetExtendedPrecision();
+// The floating-point mode that the program starts in: rounding to nearest,
+// and on the x87 a 64-bit significand, which the extended type of
+// vcl/Extended.h is there. Returns whether the machine took it.
+[[nodiscard]] bool SetExtendedPrecision();
 
 #if defined(__i386__) || defined(__x86_64__)
 // The x87 control word as it stands, and a way to put it back, for the

@@ -1,6 +1,5 @@
 #include "vcl/SysUtils.h"
 
-#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -76,41 +75,41 @@ bool ParseDecimal(std::string_view text, TDecimal& d) {
     return i == text.size();
 }
 
-// Exact up to 10^27, whose odd part 5^27 still fits a 64-bit significand.
-long double PowerOfTen(int k) {
-    long double p = 1.0L;
-    for (int i = 0; i < k; ++i) {
-        p *= 10.0L;
+// By squaring: exact up to 10^27, whose odd part 5^27 still fits a 64-bit
+// significand, and beyond the range of an extended real for k of 8192 and
+// more.
+Extended PowerOfTen(int k) {
+    Extended p = 1;
+    Extended square = 10;
+    for (; k > 0; k >>= 1) {
+        if ((k & 1) != 0) {
+            p = p * square;
+        }
+        square = square * square;
     }
     return p;
 }
 
 // A significand below 2^64 and a power of ten up to 10^27 are both exact
 // extended reals, so one multiplication or division rounds once, to nearest.
-long double Scale(const TDecimal& d) {
-    const auto m = static_cast<long double>(d.Significand);
+Extended Scale(const TDecimal& d) {
+    const Extended m = d.Significand;
     const int e = d.Exponent;
     if (d.Significand == 0) {
-        return 0.0L;
+        return 0;
     }
-    if (e >= 0 && e <= 27) {
-        return m * PowerOfTen(e);
-    }
-    if (e < 0 && e >= -27) {
-        return m / PowerOfTen(-e);
-    }
-    return m * std::pow(10.0L, static_cast<long double>(e));
+    return e >= 0 ? m * PowerOfTen(e) : m / PowerOfTen(-e);
 }
 
 } // namespace
 
 std::string IntToStr(long long value) { return std::to_string(value); }
 
-long double StrToFloat(std::string_view text) {
+Extended StrToFloat(std::string_view text) {
     TDecimal d;
     const bool valid = ParseDecimal(text, d);
-    const long double value = valid ? Scale(d) : 0.0L;
-    if (!valid || !std::isfinite(value)) {
+    const Extended value = valid ? Scale(d) : 0;
+    if (!valid || !IsFinite(value)) {
         throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
     }
     return d.Negative ? -value : value;

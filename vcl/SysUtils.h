@@ -8,12 +8,13 @@
 
 #include "vcl/DateTime.h"
 #include "vcl/Exceptions.h"
+#include "vcl/Extended.h"
 
 std::string IntToStr(long long value);
 
 // Decimal text to an extended real, in every locale the same: the decimal
 // point is ".", and no thousands separator is accepted.
-long double StrToFloat(std::string_view text);
+Extended StrToFloat(std::string_view text);
 
 // The one-letter patterns "h" (hour 0-23), "n" (minute) and "s" (second),
 // without leading zero. Any other pattern raises EConvertError.

@@ -52,7 +52,10 @@ int Run() {
 } // namespace
 
 int main() {
-    SetExtendedPrecision();
+    if (!SetExtendedPrecision()) {
+        std::fprintf(stderr, "clock_tick_log: the floating-point unit does not round to nearest\n");
+        return 1;
+    }
     std::string error;
     const std::unique_ptr<platform::Platform> backend = platform::OpenBackend(error);
     if (!backend) {

@@ -17,7 +17,10 @@ int SoakMain(int argc, char** argv, const char* name, const std::function<int(lo
         std::fprintf(stderr, "usage: %s <ticks, at least 11000>\n", name);
         return 2;
     }
-    SetExtendedPrecision();
+    if (!SetExtendedPrecision()) {
+        std::fprintf(stderr, "%s: the floating-point unit does not round to nearest\n", name);
+        return 1;
+    }
     std::string error;
     const std::unique_ptr<platform::Platform> backend = platform::OpenBackend(error);
     if (!backend) {

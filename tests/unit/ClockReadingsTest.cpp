@@ -95,7 +95,7 @@ TEST_F(ClockReadingsTest, SweepMatchesTheNearestDouble) {
     EXPECT_GT(naiveMinuteMisses, 10);
 }
 
-#if defined(__i386__) || defined(__x86_64__)
+#ifdef CLOCK_X87_EXTENDED
 // Windows starts a thread with 53-bit precision, under which the extended
 // intermediates are no better than doubles; the start-up's set-up restores
 // the exact readings.
@@ -103,25 +103,24 @@ TEST_F(ClockReadingsTest, ExactFromWindowsStartState) {
     const unsigned short saved = GetX87ControlWord();
     SetX87ControlWord(WindowsStartControlWord);
     const int missesAt53Bits = HourSweepMisses();
-    SetExtendedPrecision();
+    EXPECT_TRUE(SetExtendedPrecision());
     const int missesAfterSetUp = HourSweepMisses();
     SetX87ControlWord(saved);
     EXPECT_GT(missesAt53Bits, 86400 / 5);
     EXPECT_EQ(missesAfterSetUp, 0);
 }
 #else
-// The software binary128 rounds as the hardware is told to: rounding toward
-// zero, a reading that is not a whole number of seconds' worth falls short of
-// the nearest double about half the time; the start-up's set-up restores the
-// exact readings.
-TEST_F(ClockReadingsTest, ExactFromRoundingTowardZero) {
-    ASSERT_EQ(std::fesetround(FE_TOWARDZERO), 0);
-    const int missesTowardZero = HourSweepMisses();
-    SetExtendedPrecision();
-    const int missesAfterSetUp = HourSweepMisses();
-    std::fesetround(FE_TONEAREST);
-    EXPECT_GT(missesTowardZero, 86400 / 5);
-    EXPECT_EQ(missesAfterSetUp, 0);
+// The extended type computes in integers: the doubles' rounding mode, where
+// the machine can change it, leaves the readings exact.
+TEST_F(ClockReadingsTest, ExactWhateverTheDoublesRounding) {
+    for (int mode : {FE_TOWARDZERO, FE_UPWARD, FE_DOWNWARD}) {
+        if (std::fesetround(mode) != 0) {
+            continue;
+        }
+        const int misses = HourSweepMisses();
+        std::fesetround(FE_TONEAREST);
+        EXPECT_EQ(misses, 0) << mode;
+    }
 }
 #endif
 

@@ -12,12 +12,12 @@ namespace {
 TEST(StrToFloat, ParsesDecimalText) {
     struct Row {
         const char* Text;
-        long double Value;
+        Extended Value;
     };
-    for (const Row& row : {Row{"0", 0.0L}, Row{"7", 7.0L}, Row{"59", 59.0L}, Row{"-3", -3.0L},
-                           Row{"+12", 12.0L}, Row{"2.5", 2.5L}, Row{".5", 0.5L},
-                           Row{"1e3", 1000.0L}, Row{" 42 ", 42.0L}, Row{"0.1", 1.0L / 10.0L}}) {
-        EXPECT_EQ(StrToFloat(row.Text), row.Value) << row.Text;
+    for (const Row& row : {Row{"0", 0}, Row{"7", 7}, Row{"59", 59}, Row{"-3", -3}, Row{"+12", 12},
+                           Row{"2.5", 2.5}, Row{".5", 0.5}, Row{"1e3", 1000}, Row{" 42 ", 42},
+                           Row{"0.1", Extended(1) / Extended(10)}, Row{"1e-99999", 0}}) {
+        EXPECT_TRUE(StrToFloat(row.Text) == row.Value) << row.Text;
     }
 }
 
@@ -76,18 +76,18 @@ TEST(FloatingPoint, ExtendedPrecisionRoundToNearest) {
     const unsigned short saved = GetX87ControlWord();
     for (unsigned short start : {WindowsStartControlWord, static_cast<unsigned short>(0x0E7F)}) {
         SetX87ControlWord(start);
-        SetExtendedPrecision();
+        EXPECT_TRUE(SetExtendedPrecision());
         EXPECT_EQ(GetX87ControlWord(), 0x037F) << std::hex << start;
     }
     SetX87ControlWord(saved);
 }
 #else
 // From every other rounding mode the start-up returns to rounding to
-// nearest; binary128 needs nothing else.
+// nearest, and says so.
 TEST(FloatingPoint, ExtendedPrecisionRoundToNearest) {
     for (int start : {FE_TOWARDZERO, FE_UPWARD, FE_DOWNWARD, FE_TONEAREST}) {
         ASSERT_EQ(std::fesetround(start), 0) << start;
-        SetExtendedPrecision();
+        EXPECT_TRUE(SetExtendedPrecision());
         EXPECT_EQ(std::fegetround(), FE_TONEAREST) << start;
     }
 }
