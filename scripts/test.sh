@@ -25,9 +25,10 @@ cd "$(dirname "$0")/.."
 # clang-tidy leave the processor to the tests of the other stages, which
 # wait for the program's ticks.
 
-# In this order the lanes of 16 processors (below) each take one of the two
-# longest, ci and asan, and three of the cross-built architectures.
-STAGES=(ci static asan mingw arm64 i386 armhf ppc64el s390x mips64el)
+# In this order, on 16 processors, the lanes (below) are ci and four of the
+# cross-built architectures, and asan, mingw (with its soak) and the other
+# two.
+STAGES=(ci static asan arm64 mingw i386 armhf ppc64el s390x mips64el)
 
 # Tests at a time in a ctest run: one for every two processors, at most
 # four. The end-to-end tests wait for ticks and windows, and on a small

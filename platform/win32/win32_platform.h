@@ -89,6 +89,15 @@ struct Win32Window {
     bool ShowOnRestore = false;
 };
 
+// A timer below Windows' 10 ms floor, which a test build lets the backend run
+// on deadlines of its own (win32_loop.cpp). Times are performance-counter counts.
+struct Win32DeadlineTimer {
+    HWND Window = nullptr;
+    UINT_PTR Id = 0;
+    LONGLONG Interval = 0;
+    LONGLONG Due = 0;
+};
+
 class Win32Platform final : public Platform {
 public:
     Win32Platform() = default;
@@ -150,6 +159,9 @@ private:
     HWND Create(DWORD exStyle, const char* className, const std::string& title, DWORD style,
                 RECT frame, HWND owner, WindowHandler* handler);
     void ShowOwnedWindow(HWND window, ShowCommand command);
+    void ForgetDeadlineTimer(HWND window, UINT_PTR id);
+    bool PostDueTimer();
+    DWORD MillisecondsToNextDeadline() const;
 
     HINSTANCE m_instance = nullptr;
     HWND m_applicationWindow = nullptr;
@@ -157,6 +169,7 @@ private:
     HICON m_icon = nullptr;
     std::vector<std::unique_ptr<Win32Window>> m_windows;
     std::vector<std::unique_ptr<Win32DeviceContext>> m_deviceContexts;
+    std::vector<Win32DeadlineTimer> m_deadlineTimers;
 };
 
 // Window classes and procedures (win32_window.cpp).

@@ -4,24 +4,19 @@
 // program holds must stay flat from tick 1,000 on. The figures are taken at
 // ticks 1,000, N / 10, N / 2 and N.
 
+#include "SoakDriver.h"
 #include "SoakSample.h"
 #include "XResourceProbe.h"
 
-#include "platform/Backend.h"
-#include "vcl/FloatingPoint.h"
 #include "vcl/Forms.h"
 #include "window/Unit1.h"
 
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <sys/resource.h>
 
 namespace {
-
-// By then every glyph, colour and font of the face has been opened once.
-constexpr long kSettledTick = 1'000;
 
 using Samples = std::array<soak::SoakSample, 4>;
 
@@ -57,17 +52,6 @@ void CountTick(Soak& soak, soak::XResourceProbe& probe) {
     }
 }
 
-void CountTicksOf(TTimer& timer, Soak& soak, soak::XResourceProbe& probe) {
-    TNotifyEvent original = timer.OnTimer();
-    timer.SetOnTimer([original, &soak, &probe](TObject* Sender) {
-        CountTick(soak, probe);
-        original(Sender);
-    });
-    // The program's backend raises intervals below 10 ms to 10 ms, as
-    // Windows does; the soak's build of it stops at 1 ms.
-    timer.SetInterval(1);
-}
-
 int Verdict(const Soak& soak, double cpuSeconds) {
     soak::PrintTable(soak.Taken);
     std::printf("%ld ticks, %.1f us of CPU a tick\n", soak.Count,
@@ -96,7 +80,7 @@ int RunSoak(long ticks) {
     }
     Soak soak;
     soak.Ticks = ticks;
-    soak.Checkpoints = {kSettledTick, ticks / 10, ticks / 2, ticks};
+    soak.Checkpoints = {soak::kSettledTick, ticks / 10, ticks / 2, ticks};
     const TVclRuntime runtime;
     Application->CreateForm(Form1);
     // The first query also sets up the probe connection's reply buffers,
@@ -105,7 +89,7 @@ int RunSoak(long ticks) {
         std::fprintf(stderr, "clock_soak: the X-Resource extension does not know the window\n");
         return 2;
     }
-    CountTicksOf(*Form1->Timer1, soak, probe);
+    soak::CountTicksOf(*Form1->Timer1, [&soak, &probe] { CountTick(soak, probe); });
     Form1->Show();
     const double cpuAtStart = CpuSeconds();
     while (!Application->Terminated()) {
@@ -116,24 +100,4 @@ int RunSoak(long ticks) {
 
 } // namespace
 
-int main(int argc, char** argv) {
-    const long ticks = argc == 2 ? std::strtol(argv[1], nullptr, 10) : 0;
-    if (ticks / 10 <= kSettledTick) {
-        std::fprintf(stderr, "usage: clock_soak <ticks, at least 11000>\n");
-        return 2;
-    }
-    if (!SetExtendedPrecision()) {
-        std::fprintf(stderr, "clock_soak: the floating-point unit does not round to nearest\n");
-        return 1;
-    }
-    std::string error;
-    const std::unique_ptr<platform::Platform> backend = platform::OpenBackend(error);
-    if (!backend) {
-        std::fprintf(stderr, "clock_soak: %s\n", error.c_str());
-        return 2;
-    }
-    platform::Install(backend.get());
-    const int result = RunSoak(ticks);
-    platform::Install(nullptr);
-    return result;
-}
+int main(int argc, char** argv) { return soak::SoakMain(argc, argv, "clock_soak", RunSoak); }
