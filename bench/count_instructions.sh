@@ -58,12 +58,12 @@ print(f"{total:.0f} {parts['soft']:.0f} {parts['trig']:.0f}")
 PY
 )
 
-qemu_count() { # <qemu> <mode> <rounds>: prints total, soft extended, C library sin/cos
+qemu_count() { # <mode> <rounds>: prints total, soft extended, C library sin/cos
     local n
-    for n in 0 "$3"; do
-        "$1" -d in_asm,exec,nochain -D "$WORK/log.$n" "$PROGRAM" "$2" "$n" >/dev/null
+    for n in 0 "$2"; do
+        "${EMULATOR[@]}" -d in_asm,exec,nochain -D "$WORK/log.$n" "$PROGRAM" "$1" "$n" >/dev/null
     done
-    python3 -c "$QEMU_COUNT" "$WORK/log.0" "$WORK/log.$3" "$3"
+    python3 -c "$QEMU_COUNT" "$WORK/log.0" "$WORK/log.$2" "$2"
 }
 
 arch=$(program_multiarch "$PROGRAM") || arch=unknown
@@ -76,23 +76,17 @@ x86_64-linux-gnu)
     done
     ;;
 *)
-    # qemu's default MIPS CPU ignores changes of the rounding mode.
-    case $arch in
-    aarch64-linux-gnu) qemu=qemu-aarch64 ;;
-    arm-linux-gnueabihf) qemu=qemu-arm ;;
-    i386-linux-gnu | i686-linux-gnu) qemu=qemu-i386 ;;
-    powerpc64le-linux-gnu) qemu=qemu-ppc64le ;;
-    s390x-linux-gnu) qemu=qemu-s390x ;;
-    mips64el-linux-gnuabi64) qemu=qemu-mips64el && export QEMU_CPU=MIPS64R2-generic ;;
-    *)
+    # qemu with its options for the architecture (tests/lib/x_session.sh):
+    # the library tree where multiarch has none, a MIPS CPU that honours
+    # the rounding mode.
+    program_emulator "$PROGRAM" && ((${#EMULATOR[@]} > 0)) || {
         echo "count_instructions.sh: no emulator known for $PROGRAM ($arch)" >&2
         exit 1
-        ;;
-    esac
+    }
     echo "$arch, qemu's log, instructions per round of $ROUNDS:"
     printf '  %-8s %8s  %s\n' "" total "in the extended arithmetic (vcl/SoftExtended) / in the C library's sin and cos"
     for mode in samples tick; do
-        read -r total soft trig <<<"$(qemu_count "$qemu" "$mode" "$ROUNDS")"
+        read -r total soft trig <<<"$(qemu_count "$mode" "$ROUNDS")"
         printf '  %-8s %8d  %d (%d%%) / %d (%d%%)\n' "$mode" "$total" "$soft" \
             $((100 * soft / total)) "$trig" $((100 * trig / total))
     done

@@ -55,6 +55,15 @@ if(CLOCK_BACKEND STREQUAL "x11")
                                 "(dpkg-architecture, in dpkg-dev)")
         endif()
     endif()
+    # A target whose libraries are in a tree of their own
+    # (cmake/UnpackedTree.cmake): dpkg-shlibdeps looks for them there, and
+    # for their packages in the tree's database (PackageGenerators.cmake).
+    if(CLOCK_CROSS_TREE)
+        set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS
+            ${CLOCK_CROSS_TREE}/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}
+            ${CLOCK_CROSS_TREE}/lib/${CMAKE_LIBRARY_ARCHITECTURE})
+        set(CPACK_CLOCK_DPKG_ADMINDIR ${CLOCK_CROSS_ADMINDIR})
+    endif()
 else()
     set(CPACK_GENERATOR ZIP NSIS)
     set(CPACK_PACKAGE_FILE_NAME "Clock-${PROJECT_VERSION}-win64")

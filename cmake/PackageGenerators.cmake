@@ -6,3 +6,8 @@ if(CPACK_GENERATOR STREQUAL "ZIP")
 elseif(CPACK_GENERATOR STREQUAL "NSIS")
     set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_FILE_NAME}-setup")
 endif()
+
+# dpkg-shlibdeps, which CPack runs, and the dpkg-query it asks.
+if(CPACK_GENERATOR STREQUAL "DEB" AND CPACK_CLOCK_DPKG_ADMINDIR)
+    set(ENV{DPKG_ADMINDIR} ${CPACK_CLOCK_DPKG_ADMINDIR})
+endif()

@@ -6,14 +6,15 @@
 # pixel against the icon art, the manual page; then starts the packaged
 # program in a private Xvfb with openbox, finds its window, closes it as a
 # user does (Alt+F4) and checks the exit code.
-# A build for another architecture (the arm64 preset) makes that
-# architecture's package, whose program starts under qemu's user mode.
+# A build for another architecture (the arm64, i386, armhf, ppc64el, s390x
+# and mips64el presets) makes that architecture's package, whose program
+# starts under qemu's user mode.
 # One line per check, then "N passed, M failed".
 #
 # Usage: check-package.sh <build-dir>
 # Needs: cpack, dpkg-dev, lintian, appstream, desktop-file-utils, file,
 # man-db, imagemagick, python3, xvfb, openbox, xdotool, x11-utils; qemu-user
-# for arm64.
+# for another architecture.
 set -euo pipefail
 
 if (($# != 1)); then
@@ -124,7 +125,10 @@ for package in fonts-liberation2 libc6 libx11-6 libxft2 libfontconfig1; do
     # that the libraries were not looked at.
     check "Depends names $package" grep -q ", ${package}[ ,]" <<<"$depends"
 done
-check "installable here (dpkg --no-act)" dpkg --no-act -i "$DEB"
+# Where multiarch cannot install the architecture's libraries, they are in
+# a tree of their own with its own database (scripts/install-deps.sh).
+TREE=$(cross_tree "$MULTIARCH")
+check "installable here (dpkg --no-act)" env ${TREE:+DPKG_ADMINDIR=$TREE/var/lib/dpkg} dpkg --no-act -i "$DEB"
 
 echo "--- files"
 dpkg-deb -x "$DEB" "$ROOT"

@@ -16,19 +16,37 @@ test=(libgtest-dev libbenchmark-dev xvfb xserver-xephyr openbox fluxbox libfaket
       wine wine64 fonts-wine man-db buici-clock lintian appstream nsis ccache
       mutter kwin-x11 kwin-style-breeze xfwm4 xfconf dbus
       libmpfr-dev)
-# qemu runs the arm64 programs with the arm64 loader and C and C++ libraries
-# of multiarch (libc6:arm64, libstdc++6:arm64), as an arm64 machine would.
-arm64=(crossbuild-essential-arm64 qemu-user dpkg-dev libc6:arm64 libstdc++6:arm64
-       libx11-dev:arm64 libxft-dev:arm64 libx11-xcb-dev:arm64 libxcb1-dev:arm64
-       libxrender-dev:arm64 libfontconfig-dev:arm64 libxrandr-dev:arm64 libxinerama-dev:arm64
-       libfaketime:arm64 libgtest-dev:arm64 libbenchmark-dev:arm64)
-
+# The cross builds for other Linux architectures and their runs under qemu.
+# The target's libraries: those the program and its tests link with, its
+# loader and C and C++ libraries (qemu runs a program with them, as the
+# target machine would), libfaketime for the end-to-end tests.
+cross_libraries=(libc6 libstdc++6 libx11-dev libxft-dev libx11-xcb-dev libxcb1-dev libxrender-dev
+                 libfontconfig-dev libxrandr-dev libxinerama-dev libfaketime libgtest-dev libbenchmark-dev)
+# i386, armhf, ppc64el and arm64 come through multiarch (libx11-dev:armhf, ...).
+multiarch=(arm64 i386 armhf ppc64el)
+# s390x and mips64el cannot: the security archive carries neither, and their
+# libc6 is then a revision behind the machine's, which multiarch does not
+# allow. Their packages are unpacked into a tree of their own instead
+# (unpack_tree below), for the linker and for qemu -L.
+unpacked=(s390x mips64el)
+cross_packages() { # <architecture>
+    local library
+    printf '%s\n' crossbuild-essential-"$1" qemu-user dpkg-dev
+    if [[ " ${multiarch[*]} " == *" $1 "* ]]; then
+        for library in "${cross_libraries[@]}"; do echo "$library:$1"; done
+    else
+        echo locales # its localedef makes the tree's locale
+    fi
+}
 wanted=("${build[@]}" "${run[@]}")
 for part in "$@"; do
     case "$part" in
     run) ;;
-    test) wanted+=("${test[@]}" "${arm64[@]}") ;;
-    arm64) wanted+=("${arm64[@]}") ;;
+    test)
+        wanted+=("${test[@]}")
+        for arch in "${multiarch[@]}" "${unpacked[@]}"; do mapfile -t -O "${#wanted[@]}" wanted < <(cross_packages "$arch"); done
+        ;;
+    arm64 | i386 | armhf | ppc64el | s390x | mips64el) mapfile -t -O "${#wanted[@]}" wanted < <(cross_packages "$part") ;;
     *) echo "install-deps: unknown part '$part'" >&2; exit 2 ;;
     esac
 done
@@ -51,18 +69,104 @@ done
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
-# The update below then reads the new architecture's package lists.
-if [[ " ${missing[*]} " == *:arm64* && $native != arm64 ]] &&
-    ! dpkg --print-foreign-architectures | grep -qx arm64; then
-    echo "install-deps: adding the dpkg architecture arm64"
-    as_root dpkg --add-architecture arm64
-fi
+# The update below then reads the new architectures' package lists.
+for arch in "${multiarch[@]}"; do
+    if [[ " ${missing[*]} " == *:$arch\ * && $native != "$arch" ]] &&
+        ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+        echo "install-deps: adding the dpkg architecture $arch"
+        as_root dpkg --add-architecture "$arch"
+    fi
+done
 
+apt=(apt-get -o DPkg::Lock::Timeout=900)
 if [ ${#missing[@]} -gt 0 ]; then
     echo "install-deps: installing ${missing[*]}"
-    as_root apt-get update -q
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+    as_root "${apt[@]}" update -q
+    as_root env DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y -q --no-install-recommends "${missing[@]}"
 fi
+
+# The tree of an architecture that multiarch cannot serve:
+# /opt/clock-cross/<multiarch triplet>, holding cross_libraries and what they
+# depend on as their packages unpack them, and the decimal-comma locale in
+# the target's byte order (the machine's locale archive is little-endian);
+# the data that is the same on every architecture, the machine's.
+# apt resolves and downloads with lists, a cache and an empty status of its
+# own, for that architecture alone, and touches nothing of the machine's.
+# Made again only when the list of packages changes.
+CROSS_TREES=/opt/clock-cross
+# The font that the package depends on, for the database alone.
+tree_packages=("${cross_libraries[@]}" fonts-liberation2)
+# A database of the tree's packages in its var/lib/dpkg, as dpkg would have
+# written it had it installed them at <tree>: dpkg-shlibdeps (DPKG_ADMINDIR)
+# finds there which package has a library and the library's symbols, and
+# dpkg --no-act whether the clock's package would install.
+register() { # <deb> <admin dir> <tree>
+    local package name control file
+    package=$(dpkg-deb -f "$1" Package)
+    name=$package
+    [[ $(dpkg-deb -f "$1" Multi-Arch) != same ]] || name=$package:$(dpkg-deb -f "$1" Architecture)
+    dpkg-deb -f "$1" | sed "/^Package: /a Status: install ok installed" | as_root tee -a "$2/status" >/dev/null
+    echo | as_root tee -a "$2/status" >/dev/null
+    dpkg-deb --fsys-tarfile "$1" | tar -t | sed -n "s|^\./\(.\)|$3/\1|p" | sed 's|/$||' |
+        as_root tee "$2/info/$name.list" >/dev/null
+    control=$(as_root mktemp -d)
+    as_root dpkg-deb -e "$1" "$control"
+    for file in shlibs symbols; do
+        [[ ! -f $control/$file ]] || as_root cp "$control/$file" "$2/info/$name.$file"
+    done
+    as_root rm -rf "$control"
+}
+unpack_tree() { # <architecture>
+    local arch=$1 triplet endian tree work stamp deb
+    triplet=$(dpkg-architecture -qDEB_HOST_MULTIARCH -a "$arch" 2>/dev/null)
+    endian=$(dpkg-architecture -qDEB_HOST_ARCH_ENDIAN -a "$arch" 2>/dev/null)
+    tree=$CROSS_TREES/$triplet
+    stamp="$arch: ${tree_packages[*]}"
+    [[ $(cat "$tree/.packages" 2>/dev/null) != "$stamp" ]] || return 0
+    echo "install-deps: unpacking the $arch libraries into $tree"
+    as_root mkdir -p "$CROSS_TREES"
+    work=$(as_root mktemp -d "$CROSS_TREES/.work.XXXXXX")
+    # apt downloads as its user _apt.
+    as_root chmod 755 "$work"
+    as_root mkdir -p "$work/lists/partial" "$work/archives/partial" "$work/sources" "$work/root/usr/lib/locale"
+    as_root touch "$work/status"
+    printf 'deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian %s main\n' \
+        bookworm bookworm-updates | as_root tee "$work/sources/debian.list" >/dev/null
+    local own=(-o APT::Architecture="$arch" -o APT::Architectures="$arch"
+               -o Dir::Etc::sourcelist=/dev/null -o Dir::Etc::sourceparts="$work/sources"
+               -o Dir::State::Lists="$work/lists" -o Dir::State::status="$work/status"
+               -o Dir::Cache="$work" -o Dir::Cache::archives="$work/archives" -o Debug::NoLocking=1)
+    as_root apt-get "${own[@]}" update -q
+    as_root apt-get "${own[@]}" install -d -y -q --no-install-recommends "${tree_packages[@]}"
+    as_root mkdir -p "$work/root/var/lib/dpkg/info" "$work/root/var/lib/dpkg/updates" "$work/root/var/lib/dpkg/triggers"
+    echo "$arch" | as_root tee "$work/root/var/lib/dpkg/arch" >/dev/null
+    echo 1 | as_root tee "$work/root/var/lib/dpkg/info/format" >/dev/null # names with :<arch>
+    as_root touch "$work/root/var/lib/dpkg/available"
+    for deb in "$work"/archives/*.deb; do
+        as_root dpkg-deb -x "$deb" "$work/root"
+        register "$deb" "$work/root/var/lib/dpkg" "$tree"
+    done
+    # What no architecture owns stays the machine's, as with multiarch: qemu
+    # -L takes a path from the tree when the tree has it, and fontconfig
+    # must find the machine's configuration and fonts (Liberation Sans).
+    as_root find "$work/root/usr/share" -mindepth 1 -maxdepth 1 ! -name pkgconfig -exec rm -rf {} +
+    as_root rm -rf "$work/root/etc"
+    # An absolute link (/lib64/ld.so.1, libz.so) would point into the
+    # machine's own directories: made relative, it stays in the tree.
+    local link target
+    while IFS= read -r -d '' link; do
+        target=$(readlink "$link")
+        as_root ln -sfn "$(realpath -m --relative-to="$(dirname "$link")" "$work/root$target")" "$link"
+    done < <(find "$work/root" -type l -lname '/*' -print0)
+    as_root localedef --prefix="$work/root" "--$endian-endian" -i de_DE -f UTF-8 de_DE.UTF-8
+    echo "$stamp" | as_root tee "$work/root/.packages" >/dev/null
+    as_root rm -rf "$tree"
+    as_root mv "$work/root" "$tree"
+    as_root rm -rf "$work"
+}
+for arch in "${unpacked[@]}"; do
+    [[ " $* " != *" test "* && " $* " != *" $arch "* ]] || unpack_tree "$arch"
+done
 
 # The readings are checked under a decimal-comma locale.
 if [[ " $* " == *" test "* ]] && ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then

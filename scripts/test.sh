@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The README's test command: installs what is missing, then builds the clock
-# for Linux, for Windows and for Linux on 64-bit ARM, and runs every test:
-# the Linux build natively and in Xvfb, the Windows one under Wine, the ARM
-# one under qemu, the packages of all three, the static checks and the
-# sanitisers.
+# for Linux, for Windows and for Linux on Debian's other architectures
+# (arm64, i386, armhf, ppc64el, s390x, mips64el), and runs every test: the
+# Linux build natively and in Xvfb, the Windows one under Wine, the other
+# architectures' under qemu, the packages of all of them, the static checks
+# and the sanitisers.
 #
 # The stages below run at the same time (see "Running them"), each with its
 # log in build/logs/<stage>.log. A line reports each stage as it ends; at
@@ -24,7 +25,10 @@ cd "$(dirname "$0")/.."
 # clang-tidy leave the processor to the tests of the other stages, which
 # wait for the program's ticks.
 
-STAGES=(ci static mingw arm64 asan)
+# In this order, on 16 processors, the lanes (below) are ci and four of the
+# cross-built architectures, and asan, mingw (with its soak) and the other
+# two.
+STAGES=(ci static asan arm64 mingw i386 armhf ppc64el s390x mips64el)
 
 # Tests at a time in a ctest run: one for every two processors, at most
 # four. The end-to-end tests wait for ticks and windows, and on a small
@@ -71,6 +75,22 @@ stage_arm64() {
     step ctest --preset arm64 -j "$((CTEST_JOBS * 2))"
     step scripts/check-package.sh build/arm64
 }
+
+# The other Linux architectures of Debian, cross-built, each as arm64 is:
+# 32-bit x86 and ARM, little-endian POWER, big-endian IBM Z, little-endian
+# MIPS.
+stage_cross() { # <preset>
+    step cmake --preset "$1"
+    step batch cmake --build --preset "$1"
+    step scripts/check-hardening.sh "build/$1/clock"
+    step ctest --preset "$1" -j "$((CTEST_JOBS * 2))"
+    step scripts/check-package.sh "build/$1"
+}
+stage_i386() { stage_cross i386; }
+stage_armhf() { stage_cross armhf; }
+stage_ppc64el() { stage_cross ppc64el; }
+stage_s390x() { stage_cross s390x; }
+stage_mips64el() { stage_cross mips64el; }
 
 # The unit, backend and end-to-end tests again under AddressSanitizer and
 # UndefinedBehaviorSanitizer.

@@ -172,20 +172,55 @@ stop_x_session() {
     WM_PID="" XVFB_PID=""
 }
 
-# The multiarch directory of an ELF program, from its e_machine field. A
-# script (wine is one) runs a program of the machine's own architecture.
+# An unsigned field of an ELF file in the file's byte order (EI_DATA: 1
+# little-endian, 2 big-endian).
+elf_field() { # <file> <EI_DATA> <offset> <size>
+    local bytes value=0 i
+    read -ra bytes <<<"$(od -An -tu1 -j"$3" -N"$4" "$1")"
+    for ((i = 0; i < ${#bytes[@]}; i++)); do
+        if (($2 == 2)); then
+            value=$((value * 256 + bytes[i]))
+        else
+            value=$((value * 256 + bytes[${#bytes[@]} - 1 - i]))
+        fi
+    done
+    echo "$value"
+}
+
+# The multiarch directory of an ELF program, from its class, byte order and
+# e_machine (read in that order), and for 32-bit ARM the float ABI of its
+# e_flags. A script (wine is one) runs a program of the machine's own
+# architecture.
 program_multiarch() { # <program>
-    local program
+    local program ident machine flags
     program=$(command -v "$1") || return 1
     if [[ $(head -c 4 "$program" 2>/dev/null | od -An -c | tr -d ' ') != 177ELF ]]; then
         echo "$(uname -m)-linux-gnu"
         return 0
     fi
-    case $(od -An -tu2 -j18 -N2 "$program" 2>/dev/null | tr -d ' ') in
-    62) echo x86_64-linux-gnu ;;
-    183) echo aarch64-linux-gnu ;;
+    ident=$(od -An -tu1 -j4 -N2 "$program" | xargs) # EI_CLASS EI_DATA
+    machine=$(elf_field "$program" "${ident#* }" 18 2)
+    case "$machine/$ident" in
+    62/"2 1") echo x86_64-linux-gnu ;;
+    3/"1 1") echo i386-linux-gnu ;;
+    183/"2 1") echo aarch64-linux-gnu ;;
+    40/"1 1")
+        flags=$(elf_field "$program" "${ident#* }" 36 4) # EF_ARM_ABI_FLOAT_HARD
+        if ((flags & 0x400)); then echo arm-linux-gnueabihf; else echo arm-linux-gnueabi; fi
+        ;;
+    21/"2 1") echo powerpc64le-linux-gnu ;;
+    22/"2 2") echo s390x-linux-gnu ;;
+    8/"2 1") echo mips64el-linux-gnuabi64 ;;
     *) return 1 ;;
     esac
+}
+
+# The tree of an architecture's libraries that scripts/install-deps.sh
+# unpacks where multiarch cannot install them (s390x, mips64el); nothing for
+# the others, whose libraries are at their multiarch paths.
+CROSS_TREES=/opt/clock-cross
+cross_tree() { # <multiarch directory>
+    [[ ! -f $CROSS_TREES/$1/.packages ]] || echo "$CROSS_TREES/$1"
 }
 
 # Fails, quietly, when libfaketime is not installed for the program's own
@@ -203,7 +238,7 @@ faketime_preload() { # <program>
 faketime_library() { # <program>
     local arch
     arch=$(program_multiarch "$1") || return 1
-    echo "/usr/lib/$arch/faketime/libfaketime.so.1"
+    echo "$(cross_tree "$arch")/usr/lib/$arch/faketime/libfaketime.so.1"
 }
 
 # The loader skips a preload that it cannot use with a line on standard
@@ -216,18 +251,35 @@ faketime_mapped() { # <pid> <program>
     grep -qF " $lib" "/proc/$1/maps" 2>/dev/null
 }
 
-# qemu's user mode runs a program of another architecture; the arm64
-# loader and libraries are the multiarch packages', found at their own paths.
+# qemu's user mode runs a program of another architecture: EMULATOR is qemu
+# with its options, empty for the machine's own. Multiarch's loader and
+# libraries are found at their own paths; those of an unpacked tree through
+# -L. On mips64el, qemu's default CPU ignores fesetround.
+program_emulator() { # <program>
+    local arch tree
+    arch=$(program_multiarch "$1") || return 1
+    EMULATOR=()
+    [[ $arch != "$(program_multiarch "$BASH")" ]] || return 0
+    case $arch in
+    i386-*) EMULATOR=(qemu-i386) ;;
+    arm-*) EMULATOR=(qemu-arm) ;;
+    powerpc64le-*) EMULATOR=(qemu-ppc64le) ;;
+    mips64el-*) EMULATOR=(qemu-mips64el -cpu MIPS64R2-generic) ;;
+    *) EMULATOR=("qemu-${arch%%-*}") ;;
+    esac
+    tree=$(cross_tree "$arch")
+    [[ -z $tree ]] || EMULATOR+=(-L "$tree")
+}
+
 # LD_PRELOAD in qemu's environment would be loaded into qemu itself, so -E
 # puts the list into the program's.
 program_command() { # <program> [<preload list>]
-    local arch
-    arch=$(program_multiarch "$1") || return 1
-    if [[ $arch == "$(program_multiarch "$BASH")" ]]; then
+    local EMULATOR
+    program_emulator "$1" || return 1
+    if ((${#EMULATOR[@]} == 0)); then
         PROGRAM_COMMAND=("$1")
         [[ -z ${2:-} ]] || PROGRAM_COMMAND=(env "LD_PRELOAD=$2" "$1")
     else
-        PROGRAM_COMMAND=("qemu-${arch%%-*}" "$1")
-        [[ -z ${2:-} ]] || PROGRAM_COMMAND=("qemu-${arch%%-*}" -E "LD_PRELOAD=$2" "$1")
+        PROGRAM_COMMAND=("${EMULATOR[@]}" ${2:+-E "LD_PRELOAD=$2"} "$1")
     fi
 }
