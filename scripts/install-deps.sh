@@ -14,7 +14,8 @@ test=(libgtest-dev libbenchmark-dev xvfb xserver-xephyr openbox fluxbox libfaket
       desktop-file-utils dpkg-dev file zip cppcheck clang-tidy
       g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev googletest
       wine wine64 fonts-wine man-db buici-clock lintian appstream nsis ccache
-      mutter kwin-x11 kwin-style-breeze xfwm4 xfconf dbus)
+      mutter kwin-x11 kwin-style-breeze xfwm4 xfconf dbus
+      i3-wm sway kwin-wayland weston xwayland)
 # qemu runs the arm64 programs with the arm64 loader and C and C++ libraries
 # of multiarch (libc6:arm64, libstdc++6:arm64), as an arm64 machine would.
 arm64=(crossbuild-essential-arm64 qemu-user dpkg-dev libc6:arm64 libstdc++6:arm64

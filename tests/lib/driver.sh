@@ -77,19 +77,20 @@ expect_word() { # <what> <list> <word> yes|no
 
 run_case() { # <name> <function>
     local verdict=PASS
-    CASE=$1 faults=0 FIRST_FAULT=""
+    CASE=$1 faults=0 FIRST_FAULT="" LACKING=""
     echo "--- $1"
     "$2" || { ((faults > 0)) || bad "the case ended early"; }
     stop_clock
     if declare -F case_cleanup >/dev/null; then case_cleanup; fi
     if ((faults == 0)); then
         passed=$((passed + 1))
+        [[ -z $LACKING ]] || verdict=LACKS
     else
         failed=$((failed + 1))
         verdict=FAIL
     fi
     echo "$verdict  $1"
-    [[ -z ${RESULTS:-} ]] || printf '%s\t%s\t%s\n' "$1" "$verdict" "$FIRST_FAULT" >>"$RESULTS"
+    [[ -z ${RESULTS:-} ]] || printf '%s\t%s\t%s\n' "$1" "$verdict" "${FIRST_FAULT:-$LACKING}" >>"$RESULTS"
     CASE=""
 }
 
