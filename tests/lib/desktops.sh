@@ -139,10 +139,14 @@ desktop_reporter() { # <dir> [shell line to run first]
     chmod 755 "$1/report-display"
 }
 
+# The other window of the case "above a window opened later" floats, as a
+# dialog would, rather than take a tile below the floating clock.
+DESKTOP_FLOAT_COVER='for_window [title="^Cover$"] floating enable'
+
 # i3 in the Xvfb that start_x_session started: a configuration in its
 # version 4 syntax, else it converts it and starts i3bar.
 desktop_i3() { # <dir>
-    printf '# i3 config file (v4)\nfont pango:monospace 8\n' >"$1/i3.config"
+    printf '%s\n' '# i3 config file (v4)' 'font pango:monospace 8' "$DESKTOP_FLOAT_COVER" >"$1/i3.config"
     desktop_spawn "$1" i3 -c "$1/i3.config"
     desktop_wait wm_running
 }
@@ -154,7 +158,7 @@ desktop_sway() { # <dir> [scale]
     local dir=$1 user=() size=1024x768
     [[ -z ${2:-} ]] || size=$((1024 * $2))x$((768 * $2))
     desktop_reporter "$dir" 'xhost "+si:localuser:$CLOCK_USER" >/dev/null || exit 1'
-    printf '%s\n' "xwayland enable" "output HEADLESS-1 resolution $size scale ${2:-1}" \
+    printf '%s\n' "xwayland enable" "output HEADLESS-1 resolution $size scale ${2:-1}" "$DESKTOP_FLOAT_COVER" \
         "exec $dir/report-display" >"$dir/sway.config"
     if (($(id -u) == 0)); then
         id -u "$DESKTOP_USER" >/dev/null 2>&1 ||
