@@ -28,8 +28,9 @@
 # and may define:
 #   WINDOW_MANAGER       one of WINDOW_MANAGERS (tests/lib/x_session.sh); openbox
 #                        with tests/e2e/openbox-rc.xml when unset
-#   RESULTS              a file that gets one line per case: its name, PASS or
-#                        FAIL and the first failure, separated by tabs
+#   RESULTS              a file that gets one line per case: its name, PASS,
+#                        LACKS (what the desktop does not offer was left out) or
+#                        FAIL, and the first failure or what was left out, by tabs
 #   CLOCK_STOP_MS        how long stop_clock waits after the close request (2000)
 #   driver_cleanup       a function that finish calls after the program is
 #                        stopped and before the X server is, e.g. for the
