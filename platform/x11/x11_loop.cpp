@@ -156,7 +156,7 @@ void X11Platform::Translate(const XEvent& event, Message& message) {
         if (event.xproperty.atom == atoms_.NetFrameExtents) {
             ReadFrameExtents(*window);
         } else if (event.xproperty.atom == atoms_.NetWmState) {
-            UndoManagerMaximize(*window);
+            UndoManagerStates(*window);
         }
         break;
     case ClientMessage:

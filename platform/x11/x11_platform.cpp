@@ -67,6 +67,7 @@ void InternAtoms(Display* display, Atoms& atoms) {
         {"_NET_WM_STATE_MODAL", &Atoms::NetWmStateModal},
         {"_NET_WM_STATE_MAXIMIZED_VERT", &Atoms::NetWmStateMaximizedVert},
         {"_NET_WM_STATE_MAXIMIZED_HORZ", &Atoms::NetWmStateMaximizedHorz},
+        {"_NET_WM_STATE_FULLSCREEN", &Atoms::NetWmStateFullscreen},
         {"_NET_WM_WINDOW_TYPE", &Atoms::NetWmWindowType},
         {"_NET_WM_WINDOW_TYPE_NORMAL", &Atoms::NetWmWindowTypeNormal},
         {"_NET_WM_WINDOW_TYPE_DIALOG", &Atoms::NetWmWindowTypeDialog},

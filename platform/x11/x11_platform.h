@@ -30,6 +30,7 @@ struct Atoms {
     Atom NetWmStateModal;
     Atom NetWmStateMaximizedVert;
     Atom NetWmStateMaximizedHorz;
+    Atom NetWmStateFullscreen;
     Atom NetWmWindowType;
     Atom NetWmWindowTypeNormal;
     Atom NetWmWindowTypeDialog;
@@ -106,8 +107,8 @@ private:
     void MoveFrame(X11Window& window, Point corner);
     void Recentre(X11Window& window);
     void KeepFixedSize(X11Window& window, Size size);
-    void UndoManagerMaximize(X11Window& window);
-    bool HasMaximizedState(const X11Window& window);
+    void UndoManagerStates(X11Window& window);
+    ManagerStates ReadManagerStates(const X11Window& window);
     void Destroyed(const X11Window& window);
     void ReadFrameExtents(X11Window& window);
     void RequestFrameExtents(X11Window& window);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <poll.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform::x11 {
 
@@ -71,12 +72,22 @@ struct PropertyWanted {
     Atom Property;
 };
 
-// The parameter types are those of XIfEvent's predicate.
+// The parameter types are those of XIfEvent's predicate, whose argument is
+// a byte pointer: the wanted pair is copied out, not cast to.
 // NOLINTNEXTLINE(readability-non-const-parameter)
 Bool IsPropertyChange(Display*, XEvent* event, XPointer argument) {
-    const auto* wanted = reinterpret_cast<const PropertyWanted*>(argument);
-    return event->type == PropertyNotify && event->xproperty.window == wanted->Xid &&
-           event->xproperty.atom == wanted->Property;
+    PropertyWanted wanted{};
+    std::memcpy(&wanted, argument, sizeof wanted);
+    return event->type == PropertyNotify && event->xproperty.window == wanted.Xid &&
+           event->xproperty.atom == wanted.Property;
+}
+
+// Xlib hands a format-32 property over as longs behind a byte pointer;
+// they are copied out, since a byte pointer promises no alignment.
+std::vector<unsigned long> Items32(const unsigned char* data, unsigned long count) {
+    std::vector<unsigned long> items(count);
+    std::memcpy(items.data(), data, count * sizeof(unsigned long));
+    return items;
 }
 
 void WaitReadable(Display* display, std::int64_t nanoseconds) {
@@ -303,13 +314,15 @@ X11DeviceContext* X11Platform::DeviceContextOf(X11Window& window) {
 }
 
 // The background is black rather than none, so that an exposed area shows
-// black, the colour of the clock, until its Paint comes; bit gravity keeps
-// the contents on a resize instead of clearing them.
+// black, the colour of the clock, until its Paint comes. A change of size
+// discards the contents and exposes the whole window, as a Windows class
+// with horizontal and vertical redraw repaints all of its client area: a
+// face drawn for the old size never stays beside the new one.
 ::Window X11Platform::CreateXWindow(Point position, Size size, long eventMask) {
     XSetWindowAttributes attributes{};
     attributes.background_pixel = BlackPixel(display_, screen_);
     attributes.border_pixel = 0;
-    attributes.bit_gravity = NorthWestGravity;
+    attributes.bit_gravity = ForgetGravity;
     attributes.event_mask = eventMask;
     return XCreateWindow(display_, root_, position.X, position.Y, static_cast<unsigned>(size.Width),
                          static_cast<unsigned>(size.Height), 0, CopyFromParent, InputOutput,
@@ -548,21 +561,18 @@ void X11Platform::Recentre(X11Window& window) {
 // window rule) answers each request with its own size again; after a few
 // such answers in a row the window keeps the manager's size. The sizes on
 // the way are reported as they come, so that the centre follows the window
-// as it is; once the window is back at its size, it is repainted, as a
-// tick may have drawn the face around another centre meanwhile.
+// as it is; each change of size exposes the whole window (CreateXWindow).
 void X11Platform::KeepFixedSize(X11Window& window, Size size) {
     if (window.Sizeable || window.Maximized) {
         return;
     }
     if (size == window.Asked) {
         window.SizeRefusals = 0;
-        if (window.Client != size) {
-            XClearArea(display_, window.Xid, 0, 0, 0, 0, True);
-        }
         return;
     }
-    UndoManagerMaximize(window);
-    if (window.ManagerMaximized || window.SizeRefusals >= kSizeRefusals) {
+    UndoManagerStates(window);
+    if (window.Manager.Maximized || window.Manager.Fullscreen ||
+        window.SizeRefusals >= kSizeRefusals) {
         return;
     }
     ++window.SizeRefusals;
@@ -571,22 +581,30 @@ void X11Platform::KeepFixedSize(X11Window& window, Size size) {
 }
 
 // Called on each change of _NET_WM_STATE and on each size not asked for:
-// only a maximised state that was not there at the last reading is undone.
-void X11Platform::UndoManagerMaximize(X11Window& window) {
+// only a maximised or fullscreen state that was not there at the last
+// reading is undone, with one request, which counts among the refusals.
+// NOTE: a key binding or a pager makes a window fullscreen through the
+// manager (i3, kwin_wayland, weston grant it to a window of fixed size).
+void X11Platform::UndoManagerStates(X11Window& window) {
     if (window.Sizeable || window.Maximized) {
         return;
     }
-    bool maximized = HasMaximizedState(window);
-    bool gained = maximized && !window.ManagerMaximized;
-    window.ManagerMaximized = maximized;
-    if (gained && window.SizeRefusals < kSizeRefusals) {
+    ManagerStates states = ReadManagerStates(window);
+    bool maximized = states.Maximized && !window.Manager.Maximized;
+    bool fullscreen = states.Fullscreen && !window.Manager.Fullscreen;
+    window.Manager = states;
+    if (maximized && window.SizeRefusals < kSizeRefusals) {
         ++window.SizeRefusals;
         ChangeNetWmState(window, kNetWmStateRemove, atoms_.NetWmStateMaximizedVert,
                          atoms_.NetWmStateMaximizedHorz);
     }
+    if (fullscreen && window.SizeRefusals < kSizeRefusals) {
+        ++window.SizeRefusals;
+        ChangeNetWmState(window, kNetWmStateRemove, atoms_.NetWmStateFullscreen, 0);
+    }
 }
 
-bool X11Platform::HasMaximizedState(const X11Window& window) {
+ManagerStates X11Platform::ReadManagerStates(const X11Window& window) {
     Atom type = 0;
     int format = 0;
     unsigned long count = 0;
@@ -594,18 +612,18 @@ bool X11Platform::HasMaximizedState(const X11Window& window) {
     unsigned char* data = nullptr;
     if (XGetWindowProperty(display_, window.Xid, atoms_.NetWmState, 0, 32, False, XA_ATOM, &type,
                            &format, &count, &after, &data) != Success) {
-        return false;
+        return {};
     }
-    bool maximized = false;
+    ManagerStates states;
     if (type == XA_ATOM && format == 32) {
-        const Atom* states = reinterpret_cast<const Atom*>(data);
-        maximized = std::any_of(states, states + count, [&](Atom state) {
-            return state == atoms_.NetWmStateMaximizedVert ||
-                   state == atoms_.NetWmStateMaximizedHorz;
-        });
+        for (Atom state : Items32(data, count)) {
+            states.Maximized = states.Maximized || state == atoms_.NetWmStateMaximizedVert ||
+                               state == atoms_.NetWmStateMaximizedHorz;
+            states.Fullscreen = states.Fullscreen || state == atoms_.NetWmStateFullscreen;
+        }
     }
     XFree(data);
-    return maximized;
+    return states;
 }
 
 // Another program destroyed the window: the program's own destruction
@@ -635,8 +653,9 @@ void X11Platform::ReadFrameExtents(X11Window& window) {
     }
     window.FrameReported = type == XA_CARDINAL && format == 32 && count == 4;
     if (window.FrameReported) {
-        const long* extents = reinterpret_cast<const long*>(data);
-        window.Frame = {extents[0], extents[1], extents[2], extents[3]};
+        std::vector<unsigned long> extents = Items32(data, count);
+        window.Frame = {static_cast<long>(extents[0]), static_cast<long>(extents[1]),
+                        static_cast<long>(extents[2]), static_cast<long>(extents[3])};
     }
     XFree(data);
     if (window.FrameReported && !reported && window.Centred) {

@@ -28,6 +28,13 @@ struct RegionDeleter {
 };
 using RegionPtr = std::unique_ptr<_XRegion, RegionDeleter>;
 
+// The states of _NET_WM_STATE that a window of fixed size does not take
+// unless the program asks.
+struct ManagerStates {
+    bool Maximized = false;
+    bool Fullscreen = false;
+};
+
 // What the backend keeps of one window.
 struct X11Window {
     ::Window Xid = 0; // 0 for a message window
@@ -50,9 +57,9 @@ struct X11Window {
     // Placed in the primary monitor's centre by a frame of the client's size,
     // to be centred again by the real frame once it is known.
     bool Centred = false;
-    std::int64_t MappedAt = 0;     // MonotonicNow at the last map from withdrawn
-    bool ManagerMaximized = false; // _NET_WM_STATE as last read
-    int SizeRefusals = 0;          // requests for the asked size in a row
+    std::int64_t MappedAt = 0; // MonotonicNow at the last map from withdrawn
+    ManagerStates Manager;     // _NET_WM_STATE as last read
+    int SizeRefusals = 0;      // requests for the asked size in a row
     FrameExtents Frame;
     int Gravity = NorthWestGravity; // of WM_NORMAL_HINTS
     unsigned long MotifFunctions = 0;

@@ -41,20 +41,22 @@ void RecordingHandler::Timer(int id) {
     }
 }
 
-std::vector<long> LongProperty(Display* display, Window window, const char* name) {
+std::vector<unsigned long> LongProperty(Display* display, Window window, const char* name) {
     Atom type = None;
     int format = 0;
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    std::vector<long> items;
+    std::vector<unsigned long> items;
     if (XGetWindowProperty(display, window, AtomNamed(display, name), 0, 1 << 16, False,
                            AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
         format == 32) {
-        // Xlib hands 32-bit items over in longs, sign-extended.
-        const long* values = reinterpret_cast<const long*>(data);
-        for (unsigned long i = 0; i < count; ++i) {
-            items.push_back(values[i] & 0xFFFFFFFF);
+        // Xlib hands 32-bit items over in longs, sign-extended, behind a
+        // byte pointer that promises no alignment.
+        items.resize(count);
+        std::memcpy(items.data(), data, count * sizeof(unsigned long));
+        for (unsigned long& item : items) {
+            item &= 0xFFFFFFFFUL;
         }
     }
     XFree(data);
@@ -79,9 +81,9 @@ std::string StringProperty(Display* display, Window window, const char* name) {
 
 Atom AtomNamed(Display* display, const char* name) { return XInternAtom(display, name, False); }
 
-bool HasAtom(const std::vector<long>& atoms, Atom atom) {
-    for (long item : atoms) {
-        if (static_cast<Atom>(item) == atom) {
+bool HasAtom(const std::vector<unsigned long>& atoms, Atom atom) {
+    for (unsigned long item : atoms) {
+        if (item == atom) {
             return true;
         }
     }

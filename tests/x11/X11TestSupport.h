@@ -54,10 +54,10 @@ struct Snapshot {
 
 // A window property as unsigned 32-bit items (CARDINAL, ATOM, WINDOW): empty
 // when absent.
-std::vector<long> LongProperty(XDisplay* display, XWindow window, const char* name);
+std::vector<unsigned long> LongProperty(XDisplay* display, XWindow window, const char* name);
 std::string StringProperty(XDisplay* display, XWindow window, const char* name);
 XAtom AtomNamed(XDisplay* display, const char* name);
-bool HasAtom(const std::vector<long>& atoms, XAtom atom);
+bool HasAtom(const std::vector<unsigned long>& atoms, XAtom atom);
 
 // Sends what a window manager sends when the user clicks the close button.
 void SendDeleteWindow(XDisplay* display, XWindow window);

@@ -147,7 +147,7 @@ protected:
 };
 
 TEST_F(MessageBoxTest, IsAModalDialogOverTheClockThatKeepsTheClockTicking) {
-    std::vector<long> transientFor, states, types;
+    std::vector<unsigned long> transientFor, states, types;
     XSizeHints hints{};
     int boxCentreX = 0, boxCentreY = 0, red = 0, paintsDuringBox = 0;
     int ticksWhileOpen = 0;
@@ -177,12 +177,11 @@ TEST_F(MessageBoxTest, IsAModalDialogOverTheClockThatKeepsTheClockTicking) {
                             }
                         });
     EXPECT_EQ(result, platform::IDOK);
-    EXPECT_EQ(transientFor, std::vector<long>{static_cast<long>(clock_)});
+    EXPECT_EQ(transientFor, std::vector<unsigned long>{clock_});
     EXPECT_TRUE(HasAtom(states, AtomNamed(probe_, "_NET_WM_STATE_MODAL")));
     EXPECT_TRUE(HasAtom(states, AtomNamed(probe_, "_NET_WM_STATE_ABOVE")))
         << "the box must stay above its always-on-top parent";
-    EXPECT_EQ(types, std::vector<long>{
-                         static_cast<long>(AtomNamed(probe_, "_NET_WM_WINDOW_TYPE_DIALOG"))});
+    EXPECT_EQ(types, std::vector<unsigned long>{AtomNamed(probe_, "_NET_WM_WINDOW_TYPE_DIALOG")});
     EXPECT_TRUE(hints.flags & PMinSize);
     EXPECT_EQ(hints.min_width, hints.max_width);
     EXPECT_EQ(hints.min_height, hints.max_height);
@@ -311,7 +310,7 @@ protected:
         }
         monitors_ = std::make_unique<FakeMonitors>(
             probe_, std::vector<MonitorLayout>{{"left", false, {0, 0, 400, 768}},
-                                             {"right", true, {400, 0, 1024, 768}}});
+                                               {"right", true, {400, 0, 1024, 768}}});
     }
     void TearDown() override {
         monitors_.reset();

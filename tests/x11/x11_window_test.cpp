@@ -16,11 +16,11 @@ using platform::Size;
 using platform::WindowStyle;
 
 // _MOTIF_WM_HINTS bits.
-constexpr long kFunctionsAndDecorations = 1 | 2;
-constexpr long kFuncResize = 2, kFuncMove = 4, kFuncMinimize = 8, kFuncMaximize = 16,
-               kFuncClose = 32;
-constexpr long kDecorBorder = 2, kDecorResize = 4, kDecorTitle = 8, kDecorMenu = 16,
-               kDecorMinimize = 32, kDecorMaximize = 64;
+constexpr unsigned long kFunctionsAndDecorations = 1 | 2;
+constexpr unsigned long kFuncResize = 2, kFuncMove = 4, kFuncMinimize = 8, kFuncMaximize = 16,
+                        kFuncClose = 32;
+constexpr unsigned long kDecorBorder = 2, kDecorResize = 4, kDecorTitle = 8, kDecorMenu = 16,
+                        kDecorMinimize = 32, kDecorMaximize = 64;
 
 WindowStyle ClockStyle(WindowHandle owner) {
     WindowStyle style;
@@ -81,11 +81,11 @@ TEST_F(WindowTest, WindowCarriesItsNamesClassAndGroup) {
     XFree(hints);
     EXPECT_TRUE(HasAtom(LongProperty(probe_, clock_, "WM_PROTOCOLS"),
                         AtomNamed(probe_, "WM_DELETE_WINDOW")));
-    EXPECT_EQ(LongProperty(probe_, clock_, "_NET_WM_PID"), std::vector<long>{getpid()});
+    EXPECT_EQ(LongProperty(probe_, clock_, "_NET_WM_PID"),
+              std::vector<unsigned long>{static_cast<unsigned long>(getpid())});
     EXPECT_FALSE(StringProperty(probe_, clock_, "WM_CLIENT_MACHINE").empty());
-    EXPECT_EQ(
-        LongProperty(probe_, clock_, "_NET_WM_WINDOW_TYPE"),
-        std::vector<long>{static_cast<long>(AtomNamed(probe_, "_NET_WM_WINDOW_TYPE_NORMAL"))});
+    EXPECT_EQ(LongProperty(probe_, clock_, "_NET_WM_WINDOW_TYPE"),
+              std::vector<unsigned long>{AtomNamed(probe_, "_NET_WM_WINDOW_TYPE_NORMAL")});
 }
 
 TEST_F(WindowTest, CaptionChangesBothNames) {
@@ -146,8 +146,8 @@ struct MotifCase {
     bool MinimizeBox;
     bool MaximizeBox;
     bool Sizeable;
-    long Functions;
-    long Decorations;
+    unsigned long Functions;
+    unsigned long Decorations;
 };
 
 class MotifHintsTest : public WindowTest, public ::testing::WithParamInterface<MotifCase> {};
@@ -161,7 +161,7 @@ TEST_P(MotifHintsTest, FunctionsAndDecorationsFollowTheStyle) {
     RecordingHandler handler;
     WindowHandle window = P().CreateWindow(style, handler);
     Pump(20ms);
-    std::vector<long> hints = LongProperty(probe_, window, "_MOTIF_WM_HINTS");
+    std::vector<unsigned long> hints = LongProperty(probe_, window, "_MOTIF_WM_HINTS");
     ASSERT_EQ(hints.size(), 5u);
     EXPECT_EQ(hints[0], kFunctionsAndDecorations);
     EXPECT_EQ(hints[1], c.Functions);
@@ -187,7 +187,7 @@ TEST_F(WindowTest, IconGoesOnTheApplicationAndEveryWindow) {
     RecordingHandler handler;
     WindowHandle later = P().CreateWindow(ClockStyle(app_), handler);
     Pump(20ms);
-    std::vector<long> expected{2, 2, 0xFF0000FF, 0xFF00FF00, 0x00000000, 0x80FFFFFF};
+    std::vector<unsigned long> expected{2, 2, 0xFF0000FF, 0xFF00FF00, 0x00000000, 0x80FFFFFF};
     EXPECT_EQ(LongProperty(probe_, app_, "_NET_WM_ICON"), expected);
     EXPECT_EQ(LongProperty(probe_, clock_, "_NET_WM_ICON"), expected);
     EXPECT_EQ(LongProperty(probe_, later, "_NET_WM_ICON"), expected);
@@ -250,6 +250,40 @@ TEST_F(WindowTest, SizeFromOutsideIsReportedAndAFixedSizeComesBack) {
                  &depth);
     EXPECT_EQ(width, 138u);
     EXPECT_EQ(height, 136u);
+}
+
+// A size change repaints the whole client area, not only the part it
+// adds: a face drawn for the old size must not stay behind, whether the
+// window grew or shrank.
+TEST_F(WindowTest, SizeChangeRepaintsTheWholeClientArea) {
+    constexpr ColorRef kRed = 0x0000FF;
+    constexpr ColorRef kWhite = 0xFFFFFF;
+    RecordingHandler handler;
+    handler.OnPaint = [](platform::DeviceContext& dc) {
+        dc.SelectBrush({kWhite});
+        dc.FillRect({0, 0, 400, 400});
+    };
+    WindowHandle window = ShowWindow(handler, {138, 136});
+    for (Size size : {Size{300, 280}, Size{100, 90}}) {
+        SCOPED_TRACE(size.Width);
+        // A tick's face, drawn straight on the window.
+        platform::DeviceContext* dc = P().GetDC(window);
+        ASSERT_NE(dc, nullptr);
+        dc->SelectBrush({kRed});
+        dc->FillRect({0, 0, 400, 400});
+        P().ReleaseDC(window, dc);
+        ASSERT_TRUE(PumpUntil([&] { return PixelAt(window, 5, 5) == kRed; }));
+        const int paints = handler.Paints;
+        XResizeWindow(probe_, static_cast<Window>(window), static_cast<unsigned>(size.Width),
+                      static_cast<unsigned>(size.Height));
+        XFlush(probe_);
+        ASSERT_TRUE(PumpUntil([&] {
+            return handler.Paints > paints && P().GetClientSize(window) == size;
+        })) << "no repaint after the size change";
+        Snapshot face = Read(window, {0, 0, size.Width, size.Height});
+        EXPECT_EQ(std::count(face.Pixels.begin(), face.Pixels.end(), kRed), 0)
+            << "the old face stayed";
+    }
 }
 
 TEST_F(WindowTest, CloseRequestsAreDroppedWhileDisabled) {
@@ -382,21 +416,29 @@ protected:
         WindowTest::TearDown();
     }
 
-    // Serves the backend until it has asked for nothing for a while.
+    // Serves the backend until it asks for nothing more. Each round ends
+    // once the backend has taken every event sent so far (a close request
+    // sent last comes back to it last), has had its requests carried out (a
+    // query that waits for its reply), and the stand-in has answered them.
     void Serve(bool grant) {
-        auto last = std::chrono::steady_clock::now();
-        PumpUntil([&] {
+        int answered = 1;
+        while (answered > 0 && !HasFailure()) {
+            const int closes = handler_.Closes;
+            SendDeleteWindow(probe_, clock_);
+            ASSERT_TRUE(PumpUntil([&] { return handler_.Closes > closes; }));
+            P().GetScreenSize();
+            XSync(probe_, False);
+            answered = 0;
             while (XPending(probe_) > 0) {
                 XEvent event;
                 XNextEvent(probe_, &event);
-                last = std::chrono::steady_clock::now();
-                Answer(event, grant);
+                answered += Answer(event, grant) ? 1 : 0;
             }
-            return std::chrono::steady_clock::now() - last > std::chrono::milliseconds(300);
-        });
+        }
     }
 
-    void Answer(const XEvent& event, bool grant) {
+    // Tells whether the event was a request of the backend's.
+    bool Answer(const XEvent& event, bool grant) {
         if (event.type == MapRequest) {
             XMapWindow(probe_, event.xmaprequest.window);
         } else if (event.type == ConfigureRequest) {
@@ -422,18 +464,22 @@ protected:
                 kept.xconfigure.height = 200;
                 XSendEvent(probe_, request.window, False, StructureNotifyMask, &kept);
             }
-            XFlush(probe_);
         } else if (event.type == ClientMessage &&
                    event.xclient.message_type == AtomNamed(probe_, "_NET_WM_STATE")) {
             stateMessages_.push_back(event.xclient.data.l[0]);
+            stateChanged_.push_back(static_cast<unsigned long>(event.xclient.data.l[1]));
+        } else {
+            return false;
         }
+        XFlush(probe_);
+        return true;
     }
 
-    void SetMaximised(bool maximised) {
+    // _NET_WM_STATE as the manager writes it: above, and the states named.
+    void SetStates(std::initializer_list<const char*> names) {
         std::vector<long> states{static_cast<long>(AtomNamed(probe_, "_NET_WM_STATE_ABOVE"))};
-        if (maximised) {
-            states.push_back(static_cast<long>(AtomNamed(probe_, "_NET_WM_STATE_MAXIMIZED_VERT")));
-            states.push_back(static_cast<long>(AtomNamed(probe_, "_NET_WM_STATE_MAXIMIZED_HORZ")));
+        for (const char* name : names) {
+            states.push_back(static_cast<long>(AtomNamed(probe_, name)));
         }
         XChangeProperty(probe_, static_cast<Window>(clock_), AtomNamed(probe_, "_NET_WM_STATE"),
                         XA_ATOM, 32, PropModeReplace,
@@ -441,10 +487,19 @@ protected:
                         static_cast<int>(states.size()));
     }
 
+    void SetMaximised(bool maximised) {
+        if (maximised) {
+            SetStates({"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"});
+        } else {
+            SetStates({});
+        }
+    }
+
     Window root_ = 0;
     int configureRequests_ = 0;
     XConfigureRequestEvent lastRequest_{};
-    std::vector<long> stateMessages_;
+    std::vector<long> stateMessages_;         // the action of each _NET_WM_STATE message
+    std::vector<unsigned long> stateChanged_; // and its first state
 };
 
 // The manager resized the window of fixed size: the window asks for its size
@@ -497,6 +552,38 @@ TEST_F(FakeManagerTest, MaximisedStateNotAskedForIsUndoneOncePerChange) {
     SetMaximised(true);
     Serve(true);
     EXPECT_EQ(stateMessages_, (std::vector<long>{0, 0}));
+}
+
+// A key binding or a pager made the window of fixed size fullscreen: undone
+// with one request for each time the state comes, and given up after as
+// many refusals in a row as a size that was not asked for.
+TEST_F(FakeManagerTest, FullscreenStateNotAskedForIsUndoneOncePerChangeAndGivenUp) {
+    const unsigned long fullscreen = AtomNamed(probe_, "_NET_WM_STATE_FULLSCREEN");
+    SetStates({"_NET_WM_STATE_FULLSCREEN"});
+    XResizeWindow(probe_, static_cast<Window>(clock_), 1024, 768);
+    XFlush(probe_);
+    Serve(true);
+    ASSERT_EQ(stateMessages_, (std::vector<long>{0})) << "one removal";
+    EXPECT_EQ(stateChanged_, (std::vector<unsigned long>{fullscreen}));
+    EXPECT_EQ(configureRequests_, 0) << "no fight over the size meanwhile";
+    EXPECT_EQ(P().GetClientSize(clock_), (Size{1024, 768}));
+
+    // Written again without a change: nothing more.
+    SetStates({"_NET_WM_STATE_FULLSCREEN"});
+    Serve(true);
+    EXPECT_EQ(stateMessages_.size(), 1u);
+
+    // A manager that puts the state back each time, at the same size: two
+    // more removals, then the window keeps what the manager insists on.
+    for (int i = 0; i < 4; ++i) {
+        SetStates({});
+        Serve(true);
+        SetStates({"_NET_WM_STATE_FULLSCREEN"});
+        Serve(true);
+    }
+    EXPECT_EQ(stateMessages_, (std::vector<long>{0, 0, 0}));
+    EXPECT_EQ(stateChanged_, (std::vector<unsigned long>{fullscreen, fullscreen, fullscreen}));
+    EXPECT_EQ(configureRequests_, 0);
 }
 
 // Opened maximised by the program's own wish, the window keeps that state

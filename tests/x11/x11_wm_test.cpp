@@ -105,8 +105,8 @@ protected:
     }
 
     long WmState() {
-        std::vector<long> state = LongProperty(probe_, clock_, "WM_STATE");
-        return state.empty() ? -1 : state[0];
+        std::vector<unsigned long> state = LongProperty(probe_, clock_, "WM_STATE");
+        return state.empty() ? -1 : static_cast<long>(state[0]);
     }
 
     void ShowAndWait() {
@@ -130,7 +130,7 @@ TEST_F(WindowManagerTest, FrameIsKnownBeforeTheFirstMapAndPlacedAtThePosition) {
     EXPECT_GE(outer.Width, 138);
     P().SetWindowPosition(clock_, {200, 150});
     ShowAndWait();
-    std::vector<long> extents = LongProperty(probe_, clock_, "_NET_FRAME_EXTENTS");
+    std::vector<unsigned long> extents = LongProperty(probe_, clock_, "_NET_FRAME_EXTENTS");
     ASSERT_EQ(extents.size(), 4u);
     EXPECT_EQ(outer, (Size{138 + static_cast<int>(extents[0] + extents[1]),
                            136 + static_cast<int>(extents[2] + extents[3])}));
@@ -139,8 +139,8 @@ TEST_F(WindowManagerTest, FrameIsKnownBeforeTheFirstMapAndPlacedAtThePosition) {
     Window child = 0;
     XTranslateCoordinates(probe_, static_cast<Window>(clock_), DefaultRootWindow(probe_), 0, 0, &x,
                           &y, &child);
-    EXPECT_EQ(x, 200 + extents[0]);
-    EXPECT_EQ(y, 150 + extents[2]);
+    EXPECT_EQ(x, 200 + static_cast<int>(extents[0]));
+    EXPECT_EQ(y, 150 + static_cast<int>(extents[2]));
     EXPECT_EQ(P().GetClientSize(clock_), (Size{138, 136}));
 }
 
