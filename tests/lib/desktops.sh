@@ -203,6 +203,7 @@ desktop_mutter_wayland() { # <dir>
         --virtual-monitor 1024x768 --sm-disable
     desktop_wait grep -q 'Using public X11 display :' "$dir/wm.log" || return 1
     cookies=("$dir"/runtime/.mutter-Xwaylandauth.*)
+    [[ -e ${cookies[0]} ]] || cookies=("")
     printf '%s\n%s\n' "$(sed -n 's/.*Using public X11 display \(:[0-9]*\),.*/\1/p' "$dir/wm.log")" \
         "${cookies[0]}" >"$dir/display"
     desktop_take_display "$dir/display"
