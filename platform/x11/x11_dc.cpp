@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <span>
+#include <utility>
 
 namespace platform::x11 {
 
@@ -37,17 +38,13 @@ std::span<const char> DashesOf(PenStyle style) {
 
 std::unique_ptr<X11DeviceContext> X11DeviceContext::Create(Display* display, ::Window window,
                                                            X11Colors& colors, X11Fonts& fonts) {
-    int screen = DefaultScreen(display);
-    XftDraw* draw = XftDrawCreate(display, window, DefaultVisual(display, screen),
-                                  DefaultColormap(display, screen));
-    if (draw == nullptr) {
-        return nullptr;
-    }
     XGCValues values{};
     values.graphics_exposures = False;
     GC gc = XCreateGC(display, window, GCGraphicsExposures, &values);
-    return std::unique_ptr<X11DeviceContext>(
-        new X11DeviceContext(display, window, gc, draw, colors, fonts));
+    std::unique_ptr<X11DeviceContext> dc(
+        new X11DeviceContext(display, window, gc, nullptr, colors, fonts));
+    dc->BindDrawable();
+    return dc->draw_ != nullptr ? std::move(dc) : nullptr;
 }
 
 X11DeviceContext::X11DeviceContext(Display* display, ::Window window, GC gc, XftDraw* draw,
@@ -57,8 +54,21 @@ X11DeviceContext::X11DeviceContext(Display* display, ::Window window, GC gc, Xft
 }
 
 X11DeviceContext::~X11DeviceContext() {
-    XftDrawDestroy(draw_);
+    ReleaseDrawable();
     XFreeGC(display_, gc_);
+}
+
+void X11DeviceContext::ReleaseDrawable() {
+    if (draw_ != nullptr) {
+        XftDrawDestroy(draw_);
+        draw_ = nullptr;
+    }
+}
+
+void X11DeviceContext::BindDrawable() {
+    int screen = DefaultScreen(display_);
+    draw_ = XftDrawCreate(display_, window_, DefaultVisual(display_, screen),
+                          DefaultColormap(display_, screen));
 }
 
 void X11DeviceContext::Reset() {

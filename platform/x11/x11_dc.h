@@ -29,6 +29,11 @@ public:
     void Reset();
     // Limits drawing to the region; null removes the limit.
     void SetClip(Region region);
+    // The server frees the Xft draw's picture with its window: the draw goes
+    // before the window is created again under the same id, and comes back
+    // for the new one (X11Platform::Recreate).
+    void ReleaseDrawable();
+    void BindDrawable();
 
     // Colours become pixels when they are selected, not at every drawing.
     void SelectPen(const PenDesc& pen) override;

@@ -144,6 +144,9 @@ void X11Platform::Translate(const XEvent& event, Message& message) {
     case ConfigureNotify:
         TranslateConfigure(event.xconfigure, *window, message);
         break;
+    case ReparentNotify:
+        window->Reparented = event.xreparent.parent != root_;
+        break;
     case MapNotify:
         if (!std::exchange(window->SizeReported, true)) {
             message.Kind = MessageKind::Resize;
@@ -186,6 +189,7 @@ void X11Platform::TranslateExpose(const XExposeEvent& event, X11Window& window, 
 
 void X11Platform::TranslateConfigure(const XConfigureEvent& event, X11Window& window,
                                      Message& message) {
+    NotePlace(window, event);
     Size size{event.width, event.height};
     KeepFixedSize(window, size);
     if (size == window.Client) {

@@ -295,16 +295,18 @@ Point X11Platform::CentredOn(WindowHandle parent, Size outer) {
 void X11Platform::MakeDialog(X11Window& box, WindowHandle parent) {
     box.Dialog = true;
     SetInitialStates(box, false);
-    Atom type = atoms_.NetWmWindowTypeDialog;
+    box.Type = atoms_.NetWmWindowTypeDialog;
     XChangeProperty(display_, box.Xid, atoms_.NetWmWindowType, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(&type), 1);
+                    reinterpret_cast<unsigned char*>(&box.Type), 1);
+    box.TransientFor = static_cast<::Window>(parent);
     if (parent != 0) {
-        XSetTransientForHint(display_, box.Xid, static_cast<::Window>(parent));
+        XSetTransientForHint(display_, box.Xid, box.TransientFor);
     }
-    XSetWindowBackground(display_, box.Xid, colors_.Get(kWhite).pixel);
-    XSelectInput(display_, box.Xid,
-                 ExposureMask | StructureNotifyMask | PropertyChangeMask | KeyPressMask |
-                     ButtonPressMask | ButtonReleaseMask);
+    box.Background = colors_.Get(kWhite).pixel;
+    XSetWindowBackground(display_, box.Xid, box.Background);
+    box.EventMask = ExposureMask | StructureNotifyMask | PropertyChangeMask | KeyPressMask |
+                    ButtonPressMask | ButtonReleaseMask;
+    XSelectInput(display_, box.Xid, box.EventMask);
 }
 
 std::vector<WindowHandle> X11Platform::DisableAllBut(WindowHandle keep) {

@@ -91,6 +91,12 @@ private:
     X11Window* Find(WindowHandle window);
     X11Window* FindByXid(::Window xid);
     ::Window CreateXWindow(Point position, Size size, long eventMask);
+    void Recreate(X11Window& window);
+    void DropEventsOf(::Window xid);
+    void WriteProperties(const X11Window& window);
+    void AskToPlace(X11Window& window);
+    void ResizeClient(X11Window& window, Size size);
+    void NotePlace(X11Window& window, const XConfigureEvent& event);
     void SetClass(::Window xid, const std::string& fallback);
     void SetCaption(::Window xid, const std::string& caption);
     void SetSizeHints(const X11Window& window);

@@ -3,6 +3,7 @@
 #include "platform/x11/x11_monitors.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
 #include <algorithm>
 #include <cctype>
 #include <climits>
@@ -41,8 +42,6 @@ constexpr long kNetWmStateRemove = 0;
 constexpr long kNetWmStateAdd = 1;
 constexpr long kSourceApplication = 1;
 constexpr std::int64_t kFrameExtentsWait = 300'000'000;
-// The first tick's: until then nobody has moved a window that was just shown.
-constexpr std::int64_t kRecentreWithin = 5'000'000'000;
 // Requests for a fixed size that a window manager may refuse in a row.
 constexpr int kSizeRefusals = 3;
 
@@ -80,6 +79,14 @@ Bool IsPropertyChange(Display*, XEvent* event, XPointer argument) {
     std::memcpy(&wanted, argument, sizeof wanted);
     return event->type == PropertyNotify && event->xproperty.window == wanted.Xid &&
            event->xproperty.atom == wanted.Property;
+}
+
+// The parameter types are those of XIfEvent's predicate.
+// NOLINTNEXTLINE(readability-non-const-parameter)
+Bool IsEventOf(Display*, XEvent* event, XPointer argument) {
+    ::Window xid = 0;
+    std::memcpy(&xid, argument, sizeof xid);
+    return event->xany.window == xid;
 }
 
 // Xlib hands a format-32 property over as longs behind a byte pointer;
@@ -136,6 +143,11 @@ WindowHandle X11Platform::CreateWindow(const WindowStyle& style, WindowHandler& 
     auto window = std::make_unique<X11Window>();
     window->Client = {std::max(1, style.ClientSize.Width), std::max(1, style.ClientSize.Height)};
     window->Asked = window->Client;
+    window->Corner = window->CreatedAt = style.Position;
+    window->CreatedSize = window->Client;
+    window->Type = atoms_.NetWmWindowTypeNormal;
+    window->Background = BlackPixel(display_, screen_);
+    window->EventMask = kWindowEvents;
     window->Xid = CreateXWindow(style.Position, window->Client, kWindowEvents);
     window->Handler = &handler;
     window->Owner = style.Owner;
@@ -144,7 +156,7 @@ WindowHandle X11Platform::CreateWindow(const WindowStyle& style, WindowHandler& 
     window->Caption = style.Caption;
     window->Damage.reset(XCreateRegion());
     ::Window xid = window->Xid;
-    SetCommonProperties(xid, atoms_.NetWmWindowTypeNormal, style.Caption);
+    SetCommonProperties(xid, window->Type, style.Caption);
     SetCaption(xid, style.Caption);
     SetSizeHints(*window);
     SetMotifHints(*window, style);
@@ -235,6 +247,7 @@ void X11Platform::SetWindowPosition(WindowHandle handle, Point position) {
         Rect primary = Monitors(display_, root_).front();
         window->Centred =
             !window->FrameReported && position == CentreOffset(SizeOf(primary), OuterSize(*window));
+        window->MovedByOthers = false;
         MoveFrame(*window, {primary.Left + position.X, primary.Top + position.Y});
     }
 }
@@ -244,14 +257,32 @@ void X11Platform::SetClientSize(WindowHandle handle, Size client) {
     if (window == nullptr || window->Xid == 0) {
         return;
     }
-    window->Client = {std::max(1, client.Width), std::max(1, client.Height)};
-    window->Asked = window->Client;
+    Size size{std::max(1, client.Width), std::max(1, client.Height)};
+    if (size == window->Client && size == window->Asked) {
+        return;
+    }
+    window->Client = size;
+    window->Asked = size;
     window->SizeRefusals = 0;
     // The fixed-size hints move first, or the window manager would refuse
     // the new size.
     SetSizeHints(*window);
-    XResizeWindow(display_, window->Xid, static_cast<unsigned>(window->Client.Width),
-                  static_cast<unsigned>(window->Client.Height));
+    if (window->MappedOnce) {
+        ResizeClient(*window, size);
+    }
+}
+
+// The place of a window comes back from the manager in ConfigureNotify
+// events (NotePlace); the first after a request answers it.
+void X11Platform::AskToPlace(X11Window& window) {
+    window.AskedSerial = NextRequest(display_);
+    window.AnswerPending = true;
+}
+
+void X11Platform::ResizeClient(X11Window& window, Size size) {
+    AskToPlace(window);
+    XResizeWindow(display_, window.Xid, static_cast<unsigned>(size.Width),
+                  static_cast<unsigned>(size.Height));
 }
 
 Size X11Platform::GetClientSize(WindowHandle handle) {
@@ -328,6 +359,58 @@ X11DeviceContext* X11Platform::DeviceContextOf(X11Window& window) {
                          static_cast<unsigned>(size.Height), 0, CopyFromParent, InputOutput,
                          CopyFromParent, CWBackPixel | CWBorderPixel | CWBitGravity | CWEventMask,
                          &attributes);
+}
+
+// NOTE: weston (10) shows a window where it was created. It answers a
+// configure before the map with a place of its own (32,32), which it takes
+// for the window's if its notification comes back before the map, and it
+// takes no later move. So no configure goes out before the first map: a
+// window whose place or size changed since its creation is created again,
+// under the same id, where and as large as it is shown (CreateXWindow's
+// attributes), with its properties. Xlib cannot give a window an id of the
+// caller's choosing; XCB can, on the same connection.
+void X11Platform::Recreate(X11Window& window) {
+    if (window.Dc != nullptr) {
+        window.Dc->ReleaseDrawable();
+    }
+    XDestroyWindow(display_, window.Xid);
+    // Once the server has answered, every event of the old window is in
+    // the queue, and none of them says anything of the new one.
+    XSync(display_, False);
+    DropEventsOf(window.Xid);
+    const std::uint32_t values[] = {static_cast<std::uint32_t>(window.Background), 0, ForgetGravity,
+                                    static_cast<std::uint32_t>(window.EventMask)};
+    xcb_create_window(
+        XGetXCBConnection(display_), XCB_COPY_FROM_PARENT, static_cast<xcb_window_t>(window.Xid),
+        static_cast<xcb_window_t>(root_), static_cast<std::int16_t>(window.Corner.X),
+        static_cast<std::int16_t>(window.Corner.Y), static_cast<std::uint16_t>(window.Client.Width),
+        static_cast<std::uint16_t>(window.Client.Height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+        XCB_COPY_FROM_PARENT,
+        XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_BIT_GRAVITY | XCB_CW_EVENT_MASK, values);
+    window.CreatedAt = window.Corner;
+    window.CreatedSize = window.Client;
+    WriteProperties(window);
+    if (window.Dc != nullptr) {
+        window.Dc->BindDrawable();
+    }
+    window.Damage.reset(XCreateRegion());
+}
+
+void X11Platform::DropEventsOf(::Window xid) {
+    XEvent event;
+    while (XCheckIfEvent(display_, &event, IsEventOf, reinterpret_cast<XPointer>(&xid))) {
+    }
+}
+
+// All but WM_HINTS and _NET_WM_STATE, which the map writes.
+void X11Platform::WriteProperties(const X11Window& window) {
+    SetCommonProperties(window.Xid, window.Type, window.Caption);
+    SetCaption(window.Xid, window.Caption);
+    SetSizeHints(window);
+    WriteMotifHints(window);
+    if (window.TransientFor != 0) {
+        XSetTransientForHint(display_, window.Xid, window.TransientFor);
+    }
 }
 
 void X11Platform::SetCommonProperties(::Window xid, Atom type, const std::string& caption) {
@@ -487,12 +570,17 @@ void X11Platform::ChangeNetWmState(const X11Window& window, long action, Atom fi
 
 void X11Platform::Map(X11Window& window, int initialState, bool maximized) {
     if (window.Withdrawn) {
+        if (!window.MappedOnce &&
+            (window.Corner != window.CreatedAt || window.Client != window.CreatedSize)) {
+            Recreate(window);
+        }
         SetWmHints(window.Xid, initialState);
         SetInitialStates(window, maximized);
-        window.MappedAt = MonotonicNow();
+        AskToPlace(window);
     }
     XMapWindow(display_, window.Xid);
     window.Withdrawn = false;
+    window.MappedOnce = true;
     window.Visible = true;
 }
 
@@ -529,28 +617,50 @@ void X11Platform::MoveFrame(X11Window& window, Point corner) {
         window.Gravity = gravity;
         SetSizeHints(window);
     }
-    XMoveWindow(display_, window.Xid, corner.X, corner.Y);
+    window.Corner = corner;
+    if (window.MappedOnce) {
+        AskToPlace(window);
+        XMoveWindow(display_, window.Xid, corner.X, corner.Y);
+    }
 }
 
 // NOTE: CenterGravity keeps the centre of a frame of the client's size,
 // which lies half a pixel off the form's integer centre when the real frame
 // and the client differ in height (or width) by an odd number; fluxbox then
 // puts the frame a pixel lower than the form would (306, not 305, for a
-// 157 px frame on 768). Once the frame is known, a window that was placed
-// in the centre and was shown just now goes, with one move, where the real
-// frame is centred: at most a pixel away. The manager reports the frame as
-// it takes the window on, before anyone could have moved it; the bound of
-// a few seconds (for a loaded machine) keeps a frame that a manager reports
-// only much later from moving a window that the user may have placed.
+// 157 px frame on 768). Once the frame is known, however late that is, a
+// window that was placed in the centre goes, with one move, where the real
+// frame is centred: at most a pixel away; unless someone else has moved
+// it in the meantime (NotePlace), whose place it keeps.
 void X11Platform::Recentre(X11Window& window) {
     window.Centred = false;
-    if (window.Withdrawn || window.Maximized ||
-        MonotonicNow() - window.MappedAt > kRecentreWithin) {
+    if (window.Withdrawn || window.Maximized || window.MovedByOthers) {
         return;
     }
     Rect primary = Monitors(display_, root_).front();
     Point offset = CentreOffset(SizeOf(primary), OuterSize(window));
     MoveFrame(window, {primary.Left + offset.X, primary.Top + offset.Y});
+}
+
+// NOTE: a real ConfigureNotify of a reparented window gives its place in
+// the frame, which a move of the frame leaves as it is; the manager reports
+// such a move with a synthetic one, in root coordinates (ICCCM 4.1.5).
+// Events that the server sent before it carried out the last request that
+// places the window answer an older one. The first report after that
+// request is the manager's answer to it, wherever it put the window; a
+// later one elsewhere is a move that another client made (the user through
+// the manager, a pager).
+void X11Platform::NotePlace(X11Window& window, const XConfigureEvent& event) {
+    if ((event.send_event == False && window.Reparented) || event.serial < window.AskedSerial) {
+        return;
+    }
+    Point place{event.x, event.y};
+    if (!std::exchange(window.AnswerPending, false) && window.PlaceReported &&
+        place != window.Reported) {
+        window.MovedByOthers = true;
+    }
+    window.Reported = place;
+    window.PlaceReported = true;
 }
 
 // NOTE: fluxbox maximises a window of fixed size on its Alt+F10 or when a
@@ -576,8 +686,7 @@ void X11Platform::KeepFixedSize(X11Window& window, Size size) {
         return;
     }
     ++window.SizeRefusals;
-    XResizeWindow(display_, window.Xid, static_cast<unsigned>(window.Asked.Width),
-                  static_cast<unsigned>(window.Asked.Height));
+    ResizeClient(window, window.Asked);
 }
 
 // Called on each change of _NET_WM_STATE and on each size not asked for:

@@ -51,19 +51,38 @@ struct X11Window {
     bool Visible = false;
     bool Enabled = true;
     bool Withdrawn = true;      // hidden, or never shown
+    bool MappedOnce = false;    // shown at least once
     bool SizeReported = false;  // its first size after showing went out
     bool ExtentsKnown = false;  // Frame holds what there is to know
     bool FrameReported = false; // by the window manager's _NET_FRAME_EXTENTS
     // Placed in the primary monitor's centre by a frame of the client's size,
     // to be centred again by the real frame once it is known.
     bool Centred = false;
-    std::int64_t MappedAt = 0; // MonotonicNow at the last map from withdrawn
-    ManagerStates Manager;     // _NET_WM_STATE as last read
-    int SizeRefusals = 0;      // requests for the asked size in a row
+    // The corner last asked for, in root coordinates, and where the X window
+    // was created: until the first map a place or size goes into the window
+    // only when it is shown.
+    Point Corner;
+    Point CreatedAt;
+    Size CreatedSize;
+    // What the window manager reports of the window's place, to tell its
+    // answers to the backend's requests from moves that others made.
+    bool Reparented = false;       // into a frame of the window manager's
+    unsigned long AskedSerial = 0; // of the last request that places the window
+    bool AnswerPending = false;    // no place reported since that request
+    bool PlaceReported = false;
+    Point Reported;             // in root coordinates
+    bool MovedByOthers = false; // since the program last placed it
+    ManagerStates Manager;      // _NET_WM_STATE as last read
+    int SizeRefusals = 0;       // requests for the asked size in a row
     FrameExtents Frame;
     int Gravity = NorthWestGravity; // of WM_NORMAL_HINTS
     unsigned long MotifFunctions = 0;
     unsigned long MotifDecorations = 0;
+    // What the X window is created with, again if it is created anew.
+    Atom Type = 0; // _NET_WM_WINDOW_TYPE
+    ::Window TransientFor = 0;
+    unsigned long Background = 0;
+    long EventMask = 0;
     RegionPtr Damage; // exposed area that awaits its Paint
     std::unique_ptr<X11DeviceContext> Dc;
 };

@@ -113,13 +113,21 @@ TEST_F(WindowTest, FixedSizeHintsFollowTheClientSize) {
     EXPECT_EQ(hints.min_height, 167);
     EXPECT_EQ(hints.max_height, 167);
     EXPECT_EQ(P().GetClientSize(clock_), (Size{170, 167}));
-    Window root = 0;
-    int x = 0, y = 0;
-    unsigned width = 0, height = 0, border = 0, depth = 0;
-    XGetGeometry(probe_, static_cast<Window>(clock_), &root, &x, &y, &width, &height, &border,
-                 &depth);
-    EXPECT_EQ(width, 170u);
-    EXPECT_EQ(height, 167u);
+    // The size goes into the window when it is shown, and later at once.
+    for (Size size : {Size{170, 167}, Size{200, 190}}) {
+        P().SetClientSize(clock_, size);
+        P().ShowWindow(clock_, platform::ShowCommand::Normal);
+        Window root = 0;
+        int x = 0, y = 0;
+        unsigned width = 0, height = 0, border = 0, depth = 0;
+        ASSERT_TRUE(PumpUntil([&] {
+            XGetGeometry(probe_, static_cast<Window>(clock_), &root, &x, &y, &width, &height,
+                         &border, &depth);
+            return width == static_cast<unsigned>(size.Width) &&
+                   height == static_cast<unsigned>(size.Height);
+        })) << width
+            << "x" << height;
+    }
 }
 
 TEST_F(WindowTest, SizeableWindowHasNoFixedSize) {
@@ -440,7 +448,15 @@ protected:
     // Tells whether the event was a request of the backend's.
     bool Answer(const XEvent& event, bool grant) {
         if (event.type == MapRequest) {
+            ++mapRequests_;
+            if (onMapRequest_) {
+                onMapRequest_(event.xmaprequest.window);
+            }
             XMapWindow(probe_, event.xmaprequest.window);
+            if (reportOnMap_) {
+                Geometry placed = GeometryOf(event.xmaprequest.window);
+                ReportPlace(event.xmaprequest.window, placed.X, placed.Y);
+            }
         } else if (event.type == ConfigureRequest) {
             ++configureRequests_;
             const XConfigureRequestEvent& request = event.xconfigurerequest;
@@ -495,7 +511,47 @@ protected:
         }
     }
 
+    struct Geometry {
+        int X = 0;
+        int Y = 0;
+        unsigned Width = 0;
+        unsigned Height = 0;
+    };
+    Geometry GeometryOf(Window window) {
+        Geometry geometry;
+        Window root = 0;
+        unsigned border = 0, depth = 0;
+        XGetGeometry(probe_, window, &root, &geometry.X, &geometry.Y, &geometry.Width,
+                     &geometry.Height, &border, &depth);
+        return geometry;
+    }
+
+    // As a reparenting manager reports a place it gave the window: a
+    // synthetic ConfigureNotify in root coordinates.
+    void ReportPlace(Window window, int x, int y) {
+        Geometry geometry = GeometryOf(window);
+        XEvent report{};
+        report.xconfigure.type = ConfigureNotify;
+        report.xconfigure.event = report.xconfigure.window = window;
+        report.xconfigure.x = x;
+        report.xconfigure.y = y;
+        report.xconfigure.width = static_cast<int>(geometry.Width);
+        report.xconfigure.height = static_cast<int>(geometry.Height);
+        XSendEvent(probe_, window, False, StructureNotifyMask, &report);
+        XFlush(probe_);
+    }
+
+    void SetFrameExtents(WindowHandle window) {
+        const long extents[4] = {1, 1, 20, 1};
+        XChangeProperty(probe_, static_cast<Window>(window),
+                        AtomNamed(probe_, "_NET_FRAME_EXTENTS"), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(extents), 4);
+    }
+
     Window root_ = 0;
+    int mapRequests_ = 0;
+    std::function<void(Window)> onMapRequest_;
+    bool reportOnMap_ = false;
     int configureRequests_ = 0;
     XConfigureRequestEvent lastRequest_{};
     std::vector<long> stateMessages_;         // the action of each _NET_WM_STATE message
@@ -601,29 +657,104 @@ TEST_F(FakeManagerTest, MaximisedAsAskedIsLeftAlone) {
     EXPECT_EQ(P().GetClientSize(clock_), (Size{1024, 740}));
 }
 
-// A manager that sets _NET_FRAME_EXTENTS only once it manages the window
-// (fluxbox): the window that was centred with a frame of the client's size
-// goes, with one move, where the integer halves put the real frame; a
-// window placed elsewhere stays.
-TEST_F(FakeManagerTest, CentredWindowIsCentredAgainByTheFrameOnceKnown) {
+// The form's way to its first show: the client size set (again, or scaled),
+// the frame measured, the window centred. The manager sees no configure
+// before the map (weston would answer one with a place of its own): the
+// window is mapped where, and as large as, it was created, with all its
+// properties.
+TEST_F(FakeManagerTest, PlacedInTheRequestThatCreatesItAndNotConfiguredBeforeTheMap) {
+    for (Size client : {Size{138, 136}, Size{265, 262}}) {
+        SCOPED_TRACE(client.Width);
+        RecordingHandler handler;
+        WindowHandle window = P().CreateWindow(ClockStyle(app_), handler);
+        Serve(true);
+        configureRequests_ = 0;
+        mapRequests_ = 0;
+        int configuresBeforeMap = -1;
+        Geometry mapped;
+        XSizeHints hints{};
+        std::vector<unsigned long> states, motif;
+        std::string name;
+        onMapRequest_ = [&](Window xid) {
+            configuresBeforeMap = configureRequests_;
+            mapped = GeometryOf(xid);
+            long supplied = 0;
+            XGetWMNormalHints(probe_, xid, &hints, &supplied);
+            states = LongProperty(probe_, xid, "_NET_WM_STATE");
+            motif = LongProperty(probe_, xid, "_MOTIF_WM_HINTS");
+            name = StringProperty(probe_, xid, "_NET_WM_NAME");
+        };
+        P().SetClientSize(window, {client.Width, 136});
+        P().SetClientSize(window, client);
+        Size outer = P().GetWindowSize(window);
+        Size screen = P().GetScreenSize();
+        platform::Point centre{(screen.Width - outer.Width) / 2,
+                               (screen.Height - outer.Height) / 2};
+        P().SetWindowPosition(window, centre);
+        P().ShowWindow(window, platform::ShowCommand::Normal);
+        Serve(true);
+        onMapRequest_ = nullptr;
+        ASSERT_EQ(mapRequests_, 1);
+        EXPECT_EQ(configuresBeforeMap, 0);
+        EXPECT_EQ(configureRequests_, 0) << "nor after it";
+        EXPECT_EQ(mapped.X, centre.X);
+        EXPECT_EQ(mapped.Y, centre.Y);
+        EXPECT_EQ(mapped.Width, static_cast<unsigned>(client.Width));
+        EXPECT_EQ(mapped.Height, static_cast<unsigned>(client.Height));
+        EXPECT_EQ(hints.min_width, client.Width);
+        EXPECT_EQ(hints.max_height, client.Height);
+        EXPECT_TRUE(HasAtom(states, AtomNamed(probe_, "_NET_WM_STATE_ABOVE")));
+        EXPECT_EQ(motif.size(), 5u);
+        EXPECT_EQ(name, "Clock");
+        EXPECT_TRUE(PumpUntil([&] { return handler.Paints > 0; })) << "not drawn once shown";
+        EXPECT_EQ(P().GetClientSize(window), client);
+        P().DestroyWindow(window);
+    }
+}
+
+// A manager that reports the frame only after the map (fluxbox), however
+// late: the window centred with a frame of the client's size goes, with one
+// move, where the integer halves put the real frame. A window placed
+// elsewhere stays, and so does one that someone else moved before the
+// frame came, whether a reparenting manager reported the move (a synthetic
+// event) or the server did when the manager moved the window itself.
+TEST_F(FakeManagerTest, CentredWindowIsCentredAgainByTheFrameUnlessSomeoneElseMovedIt) {
+    enum class Before { Nothing, SyntheticMove, RealMove };
     struct Case {
+        const char* Name;
         platform::Point Position;
-        int Requests = 0;
+        Before Meanwhile;
+        int Requests;
     };
+    reportOnMap_ = true;
     // 1024 x 768: the client's size centred, and anywhere else.
-    for (const Case& c : {Case{{443, 316}, 1}, Case{{10, 20}, 0}}) {
-        SCOPED_TRACE(c.Position.X);
+    for (const Case& c :
+         {Case{"centred", {443, 316}, Before::Nothing, 1},
+          Case{"elsewhere", {10, 20}, Before::Nothing, 0},
+          Case{"moved, reported by the manager", {443, 316}, Before::SyntheticMove, 0},
+          Case{"moved by the manager itself", {443, 316}, Before::RealMove, 0}}) {
+        SCOPED_TRACE(c.Name);
         RecordingHandler handler;
         WindowHandle window = P().CreateWindow(ClockStyle(app_), handler);
         ASSERT_EQ(P().GetWindowSize(window), (Size{138, 136})) << "a frame before the map";
         P().SetWindowPosition(window, c.Position);
         P().ShowWindow(window, platform::ShowCommand::Normal);
         Serve(true);
+        ASSERT_TRUE(PumpUntil([&] { return handler.Paints > 0; }));
+        // What comes between the map and the frame: the manager reports
+        // the place again (a restack) and the window is drawn; or someone
+        // moves it.
+        const Window xid = static_cast<Window>(window);
+        ReportPlace(xid, c.Position.X, c.Position.Y);
+        Serve(true);
+        if (c.Meanwhile == Before::SyntheticMove) {
+            ReportPlace(xid, 100, 120);
+        } else if (c.Meanwhile == Before::RealMove) {
+            XMoveWindow(probe_, xid, 100, 120);
+        }
+        Serve(true);
         configureRequests_ = 0;
-        const long extents[4] = {1, 1, 20, 1};
-        XChangeProperty(probe_, static_cast<Window>(window),
-                        AtomNamed(probe_, "_NET_FRAME_EXTENTS"), XA_CARDINAL, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(extents), 4);
+        SetFrameExtents(window);
         Serve(true);
         EXPECT_EQ(configureRequests_, c.Requests);
         if (c.Requests == 1) {
@@ -631,7 +762,7 @@ TEST_F(FakeManagerTest, CentredWindowIsCentredAgainByTheFrameOnceKnown) {
             EXPECT_EQ(lastRequest_.y, (768 - 157) / 2);
             XSizeHints hints{};
             long supplied = 0;
-            XGetWMNormalHints(probe_, static_cast<Window>(window), &hints, &supplied);
+            XGetWMNormalHints(probe_, xid, &hints, &supplied);
             EXPECT_EQ(hints.win_gravity, NorthWestGravity) << "the corner is the frame's";
         }
         P().DestroyWindow(window);
