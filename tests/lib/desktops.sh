@@ -45,7 +45,7 @@ declare -A DESKTOP_LIMITS=(
 )
 declare -A DESKTOP_LIMIT=(
     [above]="keeps no window above another floating window"
-    [frame-extents]="publishes no _NET_FRAME_EXTENTS and centres the client, not its frame"
+    [frame-extents]="publishes no _NET_FRAME_EXTENTS: the clock centres its client area, not its frame"
     [allowed-actions]="publishes no _NET_WM_ALLOWED_ACTIONS; the size hints alone pin the size"
     [minimise]="has no minimised state (WM_CHANGE_STATE to Iconic is not honoured)"
     [wm-close]="has no _NET_CLOSE_WINDOW (wmctrl -c does nothing); WM_DELETE_WINDOW closes"
