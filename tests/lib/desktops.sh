@@ -201,7 +201,7 @@ desktop_mutter_wayland() { # <dir>
     local dir=$1 cookies
     desktop_spawn "$dir" dbus-run-session -- mutter --wayland --headless \
         --virtual-monitor 1024x768 --sm-disable
-    desktop_wait grep -q 'Using public X11 display :' "$dir/wm.log" || return 1
+    desktop_wait grep -qs 'Using public X11 display :' "$dir/wm.log" || return 1
     cookies=("$dir"/runtime/.mutter-Xwaylandauth.*)
     [[ -e ${cookies[0]} ]] || cookies=("")
     printf '%s\n%s\n' "$(sed -n 's/.*Using public X11 display \(:[0-9]*\),.*/\1/p' "$dir/wm.log")" \
@@ -215,19 +215,33 @@ desktop_weston() { # <dir>
     local dir=$1
     desktop_spawn "$dir" weston -B headless-backend.so --use-pixman --xwayland \
         --width=1024 --height=768 --idle-time=0
-    desktop_wait grep -q 'xserver listening on display :' "$dir/wm.log" || return 1
+    desktop_wait grep -qs 'xserver listening on display :' "$dir/wm.log" || return 1
     sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$dir/wm.log" >"$dir/display"
     desktop_take_display "$dir/display"
 }
 
 # --- Checks where a desktop lacks what the common ones look at ---
 
-# Without frame extents the clock knows no frame: its client area is
-# centred.
+# Without frame extents the clock knows no frame and asks for the corner
+# that centres its client area. Where a window that asks for a corner lands
+# is the desktop's to say (weston puts the corner of its frame there, under
+# its shadow; sway centres the client): a plain window that asks for the same
+# corner shows it. The plain window is run_wm.sh's COVER_PID, which its
+# case_cleanup ends.
 expect_client_centred() {
+    local corner plain
     expect_eq "_NET_FRAME_EXTENTS" "$(prop _NET_FRAME_EXTENTS)" ""
-    expect_eq "client's top-left corner" "$(prop CLIENT_POSITION)" \
-        "$(((SCREEN_W - CLIENT_W) / 2)),$(((SCREEN_H - CLIENT_H) / 2))"
+    corner="$(((SCREEN_W - CLIENT_W) / 2)),$(((SCREEN_H - CLIENT_H) / 2))"
+    "$OBSERVE" cover "${corner%,*}" "${corner#*,}" "$CLIENT_W" "$CLIENT_H" 20000 >"$WORK/plain.id" &
+    COVER_PID=$!
+    wait_until 5 grep -q . "$WORK/plain.id" || {
+        bad "the plain window did not open"
+        return 1
+    }
+    wait_window_manager || bad "the manager did not take a window after the plain one"
+    plain=$("$OBSERVE" props "$(<"$WORK/plain.id")" | sed -n 's/^CLIENT_POSITION=//p')
+    expect_eq "client's top-left corner, where a plain window asking for $corner lands" \
+        "$(prop CLIENT_POSITION)" "$plain"
 }
 
 # The size hints pin the client area where no allowed actions are published.
