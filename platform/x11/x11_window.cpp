@@ -262,11 +262,13 @@ void X11Platform::SetClientSize(WindowHandle handle, Size client) {
         return;
     }
     window->Client = size;
-    window->Asked = size;
     window->SizeRefusals = 0;
     // The fixed-size hints move first, or the window manager would refuse
     // the new size.
-    SetSizeHints(*window);
+    if (size != window->Asked) {
+        window->Asked = size;
+        SetSizeHints(*window);
+    }
     if (window->MappedOnce) {
         ResizeClient(*window, size);
     }

@@ -721,10 +721,10 @@ TEST_F(FakeManagerTest, PlacedInTheRequestThatCreatesItAndNotConfiguredBeforeThe
 TEST_F(FakeManagerTest, CentredWindowIsCentredAgainByTheFrameUnlessSomeoneElseMovedIt) {
     enum class Before { Nothing, SyntheticMove, RealMove };
     struct Case {
-        const char* Name;
+        const char* Name = "";
         platform::Point Position;
-        Before Meanwhile;
-        int Requests;
+        Before Meanwhile = Before::Nothing;
+        int Requests = 0;
     };
     reportOnMap_ = true;
     // 1024 x 768: the client's size centred, and anywhere else.
@@ -744,7 +744,7 @@ TEST_F(FakeManagerTest, CentredWindowIsCentredAgainByTheFrameUnlessSomeoneElseMo
         // What comes between the map and the frame: the manager reports
         // the place again (a restack) and the window is drawn; or someone
         // moves it.
-        const Window xid = static_cast<Window>(window);
+        const auto xid = static_cast<Window>(window);
         ReportPlace(xid, c.Position.X, c.Position.Y);
         Serve(true);
         if (c.Meanwhile == Before::SyntheticMove) {
