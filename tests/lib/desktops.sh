@@ -35,7 +35,7 @@ DESKTOP_USER=clock-desktop
 DESKTOP_GROUP="" LACKING=""
 
 # What each desktop itself does not offer, a word each (see DESKTOP_LIMIT).
-declare -A DESKTOP_LIMITS=(
+declare -gA DESKTOP_LIMITS=(
     [i3]="above allowed-actions minimise"
     [sway]="above frame-extents allowed-actions minimise wm-close screen-pixels"
     [kwin_wayland]="screen-pixels"
@@ -43,7 +43,7 @@ declare -A DESKTOP_LIMITS=(
     [sway_x2]="above frame-extents allowed-actions minimise wm-close screen-pixels"
     [weston]="above frame-extents allowed-actions minimise wm-close screen-pixels"
 )
-declare -A DESKTOP_LIMIT=(
+declare -gA DESKTOP_LIMIT=(
     [above]="keeps no window above another floating window"
     [frame-extents]="publishes no _NET_FRAME_EXTENTS: the clock centres its client area, not its frame"
     [allowed-actions]="publishes no _NET_WM_ALLOWED_ACTIONS; the size hints alone pin the size"
