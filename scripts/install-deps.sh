@@ -15,7 +15,7 @@ test=(libgtest-dev libbenchmark-dev xvfb xserver-xephyr openbox fluxbox libfaket
       g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev googletest
       wine wine64 fonts-wine man-db buici-clock lintian appstream nsis ccache
       mutter kwin-x11 kwin-style-breeze xfwm4 xfconf dbus
-      libmpfr-dev)
+      libmpfr-dev i3-wm sway kwin-wayland weston xwayland)
 # The cross builds for other Linux architectures and their runs under qemu.
 # The target's libraries: those the program and its tests link with, its
 # loader and C and C++ libraries (qemu runs a program with them, as the

@@ -761,6 +761,15 @@ int Maximize(char** argv) {
     return xFailed ? 2 : 0;
 }
 
+// As a key binding or a pager asks for fullscreen.
+int Fullscreen(char** argv) {
+    display = OpenDisplay();
+    constexpr long add = 1;
+    SendToRoot(WindowArg(argv[0]), Intern("_NET_WM_STATE"), add,
+               static_cast<long>(Intern("_NET_WM_STATE_FULLSCREEN")), 0);
+    return xFailed ? 2 : 0;
+}
+
 // As a pager asks the manager to resize a window: _NET_MOVERESIZE_WINDOW
 // with the width and height flags and source 2.
 int Resize(char** argv) {
@@ -903,6 +912,7 @@ const std::map<std::string, Command>& Commands() {
         {"activate", {1, "<id>", [](int, char** a) { return Activate(a); }}},
         {"wm-close", {1, "<id>", [](int, char** a) { return CloseThroughManager(a); }}},
         {"maximize", {1, "<id>", [](int, char** a) { return Maximize(a); }}},
+        {"fullscreen", {1, "<id>", [](int, char** a) { return Fullscreen(a); }}},
         {"resize", {3, "<id> <width> <height>", [](int, char** a) { return Resize(a); }}},
         {"stacking", {2, "<id> <other id>", [](int, char** a) { return Stacking(a); }}},
         {"screen-pixels", {2, "<id> <file.ppm>", [](int, char** a) { return ScreenPixels(a); }}},

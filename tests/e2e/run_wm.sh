@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
-# The clock's window under one window manager, in an Xvfb of its own: the
-# checks of tests/e2e/run_wm_matrix.sh, one case each, from a fresh start of
-# the program. One line per case, then "N passed, M failed".
+# The clock's window under one window manager, in an X server of its own
+# (Xvfb, or the desktop's Xwayland): the checks of tests/e2e/run_wm_matrix.sh,
+# one case each, from a fresh start of the program. One line per case, then
+# "N passed, M failed".
 #
 # Usage: run_wm.sh <manager> <clock> <clock_observer> <results file> <screenshot dir>
-#   <manager>       one of mutter kwin_x11 xfwm4 fluxbox openbox
-#   <results file>  gets a line per case: its name, PASS or FAIL, the first failure
+#   <manager>       one of mutter kwin_x11 xfwm4 fluxbox openbox, or of the
+#                   desktops i3 sway kwin_wayland mutter_wayland weston sway_x2
+#                   (tests/lib/desktops.sh)
+#   <results file>  gets a line per case: its name, PASS, LACKS or FAIL, the first
+#                   failure or what the desktop lacks
 # Needs: Xvfb (xvfb), xprop (x11-utils), the manager (tests/lib/x_session.sh)
 # and, for the PNG screenshots, convert (imagemagick).
 set -euo pipefail
 
 if (($# != 5)); then
-    sed -n '6,8p' "$0" >&2
+    sed -n '7,12p' "$0" >&2
     exit 2
 fi
 WINDOW_MANAGER=$1
@@ -29,6 +33,7 @@ SCREEN_W=1024 SCREEN_H=768
 CLIENT_W=138 CLIENT_H=136
 COVER_PID=""
 source "$HERE/../lib/driver.sh"
+desktop_sizes "$WINDOW_MANAGER"
 
 # The next case's window may get the id of this one's: the manager is to be
 # done with it first.
@@ -70,7 +75,7 @@ case_title_and_size() {
 
 case_centred() {
     start_and_read || return 1
-    expect_frame_centred
+    if desktop_lacks "$WINDOW_MANAGER" frame-extents; then expect_client_centred; else expect_frame_centred; fi
 }
 
 # Another program's window opened later over the clock's place, activated
@@ -79,6 +84,7 @@ case_centred() {
 case_above_later_window() {
     local position size x y cover cover_props cover_at cover_size magenta aqua
     start_and_read || return 1
+    ! desktop_lacks "$WINDOW_MANAGER" above || return 0
     expect_word "_NET_WM_STATE" "$(prop _NET_WM_STATE)" _NET_WM_STATE_ABOVE yes
     position=$(prop CLIENT_POSITION) size=$(prop CLIENT_SIZE)
     IFS=, read -r x y <<<"$position"
@@ -101,6 +107,7 @@ case_above_later_window() {
         bad "the other window ($cover_size at $cover_at) does not cover the clock ($size at $position)"
     fi
     expect_eq "the clock's frame in the stacking order" "$("$OBSERVE" stacking "$WIN" "$cover")" above
+    ! desktop_lacks "$WINDOW_MANAGER" screen-pixels || return 0
     # A compositing manager (mutter) may shift the colours a little, and on
     # a loaded machine show the clock's repaint a moment later.
     wait_until 3 label_on_screen || true
@@ -120,10 +127,10 @@ label_on_screen() {
 
 # The manager offers no maximise and no resize, and does neither when a
 # pager asks it to (_NET_WM_STATE, _NET_MOVERESIZE_WINDOW), as a keyboard
-# shortcut or a taskbar menu does.
+# shortcut or a taskbar menu does; nor fullscreen.
 case_no_maximise_or_resize() {
     start_and_read || return 1
-    expect_fixed_size
+    if desktop_lacks "$WINDOW_MANAGER" allowed-actions; then expect_size_hints; else expect_fixed_size; fi
     "$OBSERVE" maximize "$WIN"
     "$OBSERVE" resize "$WIN" 400 300
     wait_window_manager || bad "$WINDOW_MANAGER did not take a window after the requests"
@@ -133,15 +140,18 @@ case_no_maximise_or_resize() {
         "${CLIENT_W}x${CLIENT_H}"
     expect_word "_NET_WM_STATE" "$(prop _NET_WM_STATE)" _NET_WM_STATE_MAXIMIZED_VERT no
     expect_word "_NET_WM_STATE" "$(prop _NET_WM_STATE)" _NET_WM_STATE_MAXIMIZED_HORZ no
+    expect_no_fullscreen
 }
 
 case_minimise_restore() {
-    start_clock "$CLOCK" && find_clock && expect_minimise_restore
+    start_clock "$CLOCK" && find_clock || return 1
+    desktop_lacks "$WINDOW_MANAGER" minimise || expect_minimise_restore
 }
 
 # Closed as the manager's close button closes it.
 case_close() {
-    start_and_read && expect_close_exit_0 wm-close _NET_CLOSE_WINDOW 5000
+    start_and_read || return 1
+    if desktop_lacks "$WINDOW_MANAGER" wm-close; then expect_wm_delete_closes; else expect_close_exit_0 wm-close _NET_CLOSE_WINDOW 5000; fi
 }
 
 # --- Main ---
@@ -153,9 +163,9 @@ start_x || {
     printf 'start\tFAIL\t%s did not start\n' "$WINDOW_MANAGER" >>"$RESULTS"
     exit 1
 }
-run_case "title \"Clock\", 138x136" case_title_and_size
+run_case "title \"Clock\" and size" case_title_and_size
 run_case "above a window opened later" case_above_later_window
 run_case "centred with its frame" case_centred
-run_case "no maximise or resize" case_no_maximise_or_resize
+run_case "no maximise, resize, fullscreen" case_no_maximise_or_resize
 run_case "minimise, restore, face" case_minimise_restore
 run_case "close: exit code 0" case_close

@@ -62,6 +62,7 @@ verdict() { # <manager> <check>: ok, FAIL, or - when it did not run
     line=$(awk -F'\t' -v c="$2" '$1 == c { print $2 }' "$OUT/$1.results" 2>/dev/null)
     case $line in
     PASS) echo ok ;;
+    LACKS) echo lacks ;;
     FAIL) echo FAIL ;;
     *) echo - ;;
     esac
@@ -78,7 +79,7 @@ for check in "${checks[@]}"; do
     for manager in "${managers[@]}"; do
         cell=$(verdict "$manager" "$check")
         printf ' %-9s' "$cell"
-        if [[ $cell == ok ]]; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+        if [[ $cell == ok || $cell == lacks ]]; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
     done
     echo
 done
@@ -91,6 +92,7 @@ for manager in "${managers[@]}"; do
         ((${#checks[@]} > 0)) || failed=$((failed + 1))
         continue
     fi
+    awk -F'\t' -v m="$manager" '$2 == "LACKS" { print m " / " $1 ": lacks: " $3 }' "$OUT/$manager.results"
     ((status[$manager] == 0)) && continue
     if grep -q $'\tFAIL\t' "$OUT/$manager.results"; then
         awk -F'\t' -v m="$manager" '$2 == "FAIL" { print m " / " $1 ": " $3 }' "$OUT/$manager.results"

@@ -28,8 +28,9 @@
 # and may define:
 #   WINDOW_MANAGER       one of WINDOW_MANAGERS (tests/lib/x_session.sh); openbox
 #                        with tests/e2e/openbox-rc.xml when unset
-#   RESULTS              a file that gets one line per case: its name, PASS or
-#                        FAIL and the first failure, separated by tabs
+#   RESULTS              a file that gets one line per case: its name, PASS,
+#                        LACKS (what the desktop does not offer was left out) or
+#                        FAIL, and the first failure or what was left out, by tabs
 #   CLOCK_STOP_MS        how long stop_clock waits after the close request (2000)
 #   driver_cleanup       a function that finish calls after the program is
 #                        stopped and before the X server is, e.g. for the
@@ -77,19 +78,20 @@ expect_word() { # <what> <list> <word> yes|no
 
 run_case() { # <name> <function>
     local verdict=PASS
-    CASE=$1 faults=0 FIRST_FAULT=""
+    CASE=$1 faults=0 FIRST_FAULT="" LACKING=""
     echo "--- $1"
     "$2" || { ((faults > 0)) || bad "the case ended early"; }
     stop_clock
     if declare -F case_cleanup >/dev/null; then case_cleanup; fi
     if ((faults == 0)); then
         passed=$((passed + 1))
+        [[ -z $LACKING ]] || verdict=LACKS
     else
         failed=$((failed + 1))
         verdict=FAIL
     fi
     echo "$verdict  $1"
-    [[ -z ${RESULTS:-} ]] || printf '%s\t%s\t%s\n' "$1" "$verdict" "$FIRST_FAULT" >>"$RESULTS"
+    [[ -z ${RESULTS:-} ]] || printf '%s\t%s\t%s\n' "$1" "$verdict" "${FIRST_FAULT:-$LACKING}" >>"$RESULTS"
     CASE=""
 }
 

@@ -34,6 +34,7 @@
 
 XVFB_PID="" WM_PID="" DISPLAY_NUMBER=""
 WINDOW_MANAGERS=(mutter kwin_x11 xfwm4 fluxbox openbox)
+source "$(dirname "${BASH_SOURCE[0]}")/desktops.sh"
 
 # A driver that keeps a tally of failures (failed) counts the missing program.
 require() { # <program> <package>
@@ -63,6 +64,7 @@ wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'windo
 
 start_x_session() { # <dir> <width>x<height> [<manager> [<rc.xml>]]
     local dir=$1
+    if desktop_brings_x "${3:-}"; then start_window_manager "$1" "$3"; return; fi
     # -displayfd: the server takes the first free number and writes it once
     # it listens, so that two sessions never race for one number. -noreset:
     # what a test sets on the server (RandR monitors) outlives the client
@@ -107,6 +109,7 @@ set_window_manager_command() { # <manager> [<openbox rc.xml>]
 
 start_window_manager() { # <dir> <manager> [<openbox rc.xml>]
     local dir=$1 WM_COMMAND=()
+    if desktop_named "$2"; then start_desktop "$1" "$2"; return; fi
     set_window_manager_command "$2" "${3:-}" || {
         echo "${0##*/}: no window manager named $2; known: ${WINDOW_MANAGERS[*]}" >&2
         return 1
@@ -164,6 +167,7 @@ stop_process_group() { # <leader>
 }
 
 stop_x_session() {
+    [[ $XVFB_PID != "$WM_PID" ]] || XVFB_PID=""
     [[ -z $WM_PID ]] || stop_process_group "$WM_PID"
     if [[ -n $XVFB_PID ]]; then
         kill "$XVFB_PID" 2>/dev/null || true
