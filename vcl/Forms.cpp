@@ -120,7 +120,7 @@ void TForm::CreateHandle() {
     style.MinimizeBox = style.SystemMenu && (BorderIcons & biMinimize) != 0;
     style.MaximizeBox = style.SystemMenu && (BorderIcons & biMaximize) != 0;
     style.Sizeable = BorderStyle == bsSizeable || BorderStyle == bsSizeToolWin;
-    FHandle = platform::Current().CreateWindow(style, FWindow);
+    FHandle = platform::Current().CreateFormWindow(style, FWindow);
 }
 
 int TForm::ClientWidth() const {
@@ -146,8 +146,6 @@ void TForm::SetClientHeight(int Value) {
     }
     platform::Current().SetClientSize(FHandle, {ClientWidth(), Value});
 }
-
-bool TForm::Showing() const { return FHandle != 0 && platform::Current().IsWindowVisible(FHandle); }
 
 void TForm::Show() {
     ShowAs(WindowState == wsMaximized ? platform::ShowCommand::Maximized
@@ -269,7 +267,7 @@ void TForm::ReadForm(std::string_view ClassName, const TPublishedTable& Table) {
     std::string resource(ClassName);
     std::transform(resource.begin(), resource.end(), resource.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    const std::optional<std::string_view> text = platform::Current().FindResource(resource);
+    const std::optional<std::string_view> text = platform::Current().FindResourceBytes(resource);
     if (!text) {
         throw EResNotFound("Resource " + std::string(ClassName) + " not found");
     }
@@ -339,7 +337,7 @@ TApplication::~TApplication() {
 }
 
 void TApplication::LoadIcon() {
-    const std::optional<std::string_view> art = platform::Current().FindResource("MAINICON");
+    const std::optional<std::string_view> art = platform::Current().FindResourceBytes("MAINICON");
     if (art) {
         platform::Current().SetApplicationIcon(DecodeIconArt(*art));
     }
@@ -351,11 +349,11 @@ void TApplication::Run() {
     FRunning = true;
     if (FMainForm != nullptr) {
         switch (platform::Current().GetStartupShowCommand()) {
-        case platform::SW_SHOWMAXIMIZED:
+        case platform::startup::ShowMaximized:
             FMainForm->WindowState = wsMaximized;
             FMainForm->Show();
             break;
-        case platform::SW_SHOWMINNOACTIVE:
+        case platform::startup::ShowMinNoActive:
             FMainForm->ShowAs(platform::ShowCommand::Minimized);
             break;
         default:
@@ -373,7 +371,7 @@ void TApplication::Terminate() { platform::Current().PostQuitMessage(0); }
 
 bool TApplication::ProcessMessage() {
     platform::Message message;
-    if (!platform::Current().PeekMessage(message)) {
+    if (!platform::Current().TakeMessage(message)) {
         return false;
     }
     if (message.Kind == platform::MessageKind::Quit) {
@@ -382,7 +380,7 @@ bool TApplication::ProcessMessage() {
         return true;
     }
     try {
-        platform::Current().DispatchMessage(message);
+        platform::Current().DispatchToHandler(message);
     } catch (...) {
         HandleException(this);
     }
@@ -410,8 +408,8 @@ void TApplication::HandleException(TObject*) {
 }
 
 void TApplication::ShowException(const Exception& E) {
-    platform::Current().MessageBox(FHandle, WithFullStop(E.Message()), FTitle,
-                                   platform::MB_OK | platform::MB_ICONERROR);
+    platform::Current().ShowMessageBox(FHandle, WithFullStop(E.Message()), FTitle,
+                                       platform::messagebox::Ok | platform::messagebox::IconError);
 }
 
 // --- Run time ---

@@ -76,7 +76,6 @@ public:
 
     platform::WindowHandle Handle() override;
     bool HandleAllocated() const override { return FHandle != 0; }
-    bool Showing() const;
 
     void Show();
     // The first showing: places the window (Position) and shows it so.

@@ -4,9 +4,7 @@
 #include "vcl/SysUtils.h"
 #include "vcl/Windows.h"
 
-platform::PenDesc TPen::Desc() const {
-    return {Color, Width, static_cast<platform::PenStyle>(Style)};
-}
+platform::PenDesc TPen::Desc() const { return {Color, Width, platform::PenStyle::Solid}; }
 
 platform::BrushDesc TBrush::Desc() const {
     return {Color, Style == bsSolid ? platform::BrushStyle::Solid : platform::BrushStyle::Clear};
@@ -164,7 +162,7 @@ void TCanvas::Ellipse(int X1, int Y1, int X2, int Y2) {
 
 void TCanvas::TextOut(int X, int Y, const std::string& Text) {
     RequiredState(csFont | csBrush);
-    FHandle->TextOut(X, Y, Text);
+    FHandle->WriteText(X, Y, Text);
     MoveTo(X + TextWidth(Text), Y);
 }
 

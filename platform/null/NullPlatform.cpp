@@ -39,7 +39,7 @@ public:
         Log("SetBkMode", {static_cast<int>(mode)});
     }
     void Ellipse(int x1, int y1, int x2, int y2) override { Log("Ellipse", {x1, y1, x2, y2}); }
-    void TextOut(int x, int y, std::string_view text) override { Log("TextOut", {x, y}, text); }
+    void WriteText(int x, int y, std::string_view text) override { Log("TextOut", {x, y}, text); }
     void MoveTo(int x, int y) override { Log("MoveTo", {x, y}); }
     void LineTo(int x, int y) override { Log("LineTo", {x, y}); }
     void FillRect(const Rect& r) override { Log("FillRect", {r.Left, r.Top, r.Right, r.Bottom}); }
@@ -92,7 +92,7 @@ WindowHandle NullPlatform::CreateApplicationWindow(const std::string& title) {
     return Add(std::move(state));
 }
 
-WindowHandle NullPlatform::CreateWindow(const WindowStyle& style, WindowHandler& handler) {
+WindowHandle NullPlatform::CreateFormWindow(const WindowStyle& style, WindowHandler& handler) {
     WindowState state;
     state.Style = style;
     state.Handler = &handler;
@@ -145,8 +145,6 @@ void NullPlatform::ShowWindow(WindowHandle window, ShowCommand command) {
     }
 }
 
-bool NullPlatform::IsWindowVisible(WindowHandle window) { return State(window).Visible; }
-
 void NullPlatform::SetWindowPosition(WindowHandle window, Point position) {
     State(window).Position = position;
 }
@@ -161,16 +159,6 @@ Size NullPlatform::GetWindowSize(WindowHandle window) {
     return {client.Width + FrameExtents.Left + FrameExtents.Right,
             client.Height + FrameExtents.Top + FrameExtents.Bottom};
 }
-
-void NullPlatform::SetWindowCaption(WindowHandle window, const std::string& caption) {
-    State(window).Style.Caption = caption;
-}
-
-void NullPlatform::EnableWindow(WindowHandle window, bool enabled) {
-    State(window).Enabled = enabled;
-}
-
-void NullPlatform::InvalidateWindow(WindowHandle window) { Post(MessageKind::Paint, window); }
 
 DeviceContext* NullPlatform::GetDC(WindowHandle window) {
     if (RefuseDeviceContexts) {
@@ -213,7 +201,7 @@ void NullPlatform::Post(MessageKind kind, WindowHandle window, std::intptr_t par
     FQueue.push_back(message);
 }
 
-bool NullPlatform::PeekMessage(Message& message) {
+bool NullPlatform::TakeMessage(Message& message) {
     if (!FQueue.empty()) {
         message = FQueue.front();
         FQueue.pop_front();
@@ -236,7 +224,7 @@ void NullPlatform::WaitMessage() {
     }
 }
 
-void NullPlatform::DispatchMessage(const Message& message) {
+void NullPlatform::DispatchToHandler(const Message& message) {
     const auto it = FWindows.find(message.Window);
     if (it == FWindows.end() || it->second.Handler == nullptr) {
         return;
@@ -266,13 +254,13 @@ void NullPlatform::DispatchMessage(const Message& message) {
 
 void NullPlatform::DispatchAll() {
     Message message;
-    while (PeekMessage(message)) {
+    while (TakeMessage(message)) {
         if (message.Kind == MessageKind::Quit) {
             FQuitPosted = true;
             FQuitCode = static_cast<int>(message.Param);
             return;
         }
-        DispatchMessage(message);
+        DispatchToHandler(message);
     }
 }
 
@@ -283,8 +271,8 @@ void NullPlatform::PostQuitMessage(int exitCode) {
 
 // The box's own loop runs the hook; the program's other windows take no
 // input meanwhile.
-int NullPlatform::MessageBox(WindowHandle owner, const std::string& text,
-                             const std::string& caption, unsigned flags) {
+int NullPlatform::ShowMessageBox(WindowHandle owner, const std::string& text,
+                                 const std::string& caption, unsigned flags) {
     MessageBoxes.push_back({owner, text, caption, flags});
     std::vector<WindowHandle> disabled;
     for (auto& [handle, state] : FWindows) {
@@ -299,7 +287,7 @@ int NullPlatform::MessageBox(WindowHandle owner, const std::string& text,
     for (WindowHandle handle : disabled) {
         State(handle).Enabled = true;
     }
-    return IDOK;
+    return messagebox::IdOk;
 }
 
 LocalTime NullPlatform::GetLocalTime() {
@@ -311,7 +299,7 @@ LocalTime NullPlatform::GetLocalTime() {
     return FLastTime;
 }
 
-std::optional<std::string_view> NullPlatform::FindResource(std::string_view name) {
+std::optional<std::string_view> NullPlatform::FindResourceBytes(std::string_view name) {
     const auto it = ResourceOverrides.find(name);
     if (it != ResourceOverrides.end()) {
         if (!it->second) {

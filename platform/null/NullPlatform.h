@@ -61,7 +61,7 @@ public:
     std::map<std::string, std::optional<std::string>, std::less<>> ResourceOverrides;
     bool RefuseTimers = false;
     bool RefuseDeviceContexts = false;
-    int StartupShowCommand = SW_SHOWDEFAULT;
+    int StartupShowCommand = startup::ShowDefault;
     std::string ExecutablePath = "/usr/bin/clock";
     Size ScreenSize{1024, 768};
     int PixelsPerInch = 96;
@@ -96,34 +96,30 @@ public:
     // --- Platform ---
     WindowHandle CreateApplicationWindow(const std::string& title) override;
     void SetApplicationIcon(const IconImage& icon) override { Icon = icon; }
-    WindowHandle CreateWindow(const WindowStyle& style, WindowHandler& handler) override;
+    WindowHandle CreateFormWindow(const WindowStyle& style, WindowHandler& handler) override;
     WindowHandle CreateMessageWindow(WindowHandler& handler) override;
     void DestroyWindow(WindowHandle window) override;
     void ShowWindow(WindowHandle window, ShowCommand command) override;
-    bool IsWindowVisible(WindowHandle window) override;
     void SetWindowPosition(WindowHandle window, Point position) override;
     void SetClientSize(WindowHandle window, Size client) override;
     Size GetClientSize(WindowHandle window) override;
     Size GetWindowSize(WindowHandle window) override;
-    void SetWindowCaption(WindowHandle window, const std::string& caption) override;
-    void EnableWindow(WindowHandle window, bool enabled) override;
-    void InvalidateWindow(WindowHandle window) override;
     Size GetScreenSize() override { return ScreenSize; }
     int GetLogicalPixelsPerInch() override { return PixelsPerInch; }
     DeviceContext* GetDC(WindowHandle window) override;
     void ReleaseDC(WindowHandle window, DeviceContext* dc) override;
     bool SetTimer(WindowHandle window, int id, unsigned milliseconds) override;
     void KillTimer(WindowHandle window, int id) override;
-    bool PeekMessage(Message& message) override;
+    bool TakeMessage(Message& message) override;
     void WaitMessage() override;
-    void DispatchMessage(const Message& message) override;
+    void DispatchToHandler(const Message& message) override;
     void PostQuitMessage(int exitCode) override;
-    int MessageBox(WindowHandle owner, const std::string& text, const std::string& caption,
-                   unsigned flags) override;
+    int ShowMessageBox(WindowHandle owner, const std::string& text, const std::string& caption,
+                       unsigned flags) override;
     LocalTime GetLocalTime() override;
     int GetStartupShowCommand() override { return StartupShowCommand; }
     std::string GetExecutablePath() override { return ExecutablePath; }
-    std::optional<std::string_view> FindResource(std::string_view name) override;
+    std::optional<std::string_view> FindResourceBytes(std::string_view name) override;
 
     int OpenDeviceContexts() const { return FOpenContexts; }
 

@@ -7,29 +7,7 @@ namespace platform {
 
 namespace {
 
-int ToGdiPenStyle(PenStyle style) {
-    switch (style) {
-    case PenStyle::Solid:
-        return PS_SOLID;
-    case PenStyle::Dash:
-        return PS_DASH;
-    case PenStyle::Dot:
-        return PS_DOT;
-    case PenStyle::DashDot:
-        return PS_DASHDOT;
-    case PenStyle::DashDotDot:
-        return PS_DASHDOTDOT;
-    case PenStyle::Clear:
-        return PS_NULL;
-    case PenStyle::InsideFrame:
-        return PS_INSIDEFRAME;
-    }
-    return PS_SOLID;
-}
-
-HGDIOBJ MakePen(const PenDesc& pen) {
-    return ::CreatePen(ToGdiPenStyle(pen.Style), pen.Width, pen.Color);
-}
+HGDIOBJ MakePen(const PenDesc& pen) { return ::CreatePen(PS_SOLID, pen.Width, pen.Color); }
 
 HGDIOBJ MakeBrush(const BrushDesc& brush) {
     const LOGBRUSH logical{static_cast<UINT>(brush.Style == BrushStyle::Solid ? BS_SOLID : BS_NULL),
@@ -111,7 +89,7 @@ void Win32DeviceContext::Ellipse(int x1, int y1, int x2, int y2) {
     ::Ellipse(m_dc, x1, y1, x2, y2);
 }
 
-void Win32DeviceContext::TextOut(int x, int y, std::string_view text) {
+void Win32DeviceContext::WriteText(int x, int y, std::string_view text) {
     ::ExtTextOutA(m_dc, x, y, 0, nullptr, text.data(), static_cast<UINT>(text.size()), nullptr);
 }
 

@@ -125,7 +125,7 @@ DWORD Win32Platform::MillisecondsToNextDeadline() const {
     return static_cast<DWORD>((counts + perMillisecond - 1) / perMillisecond);
 }
 
-bool Win32Platform::PeekMessage(Message& message) {
+bool Win32Platform::TakeMessage(Message& message) {
     MSG msg{};
     if (!::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE) &&
         (!PostDueTimer() || !::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))) {
@@ -145,7 +145,7 @@ void Win32Platform::WaitMessage() {
                                   MWMO_INPUTAVAILABLE);
 }
 
-void Win32Platform::DispatchMessage(const Message& message) {
+void Win32Platform::DispatchToHandler(const Message& message) {
     const MSG msg = Unpack(message);
     if (msg.message == WM_QUIT) {
         return;

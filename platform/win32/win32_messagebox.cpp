@@ -2,6 +2,10 @@
 
 namespace platform {
 
+// The flags and results go to and from MessageBoxA as they are.
+static_assert(messagebox::Ok == MB_OK && messagebox::IconError == MB_ICONERROR &&
+              messagebox::IdOk == IDOK);
+
 namespace {
 
 // MessageBoxA disables only its owner; the other top-level windows of the
@@ -34,8 +38,8 @@ void EnableTaskWindows(const TaskWindows& task) {
 
 } // namespace
 
-int Win32Platform::MessageBox(WindowHandle owner, const std::string& text,
-                              const std::string& caption, unsigned flags) {
+int Win32Platform::ShowMessageBox(WindowHandle owner, const std::string& text,
+                                  const std::string& caption, unsigned flags) {
     HWND active = ::GetActiveWindow();
     const TaskWindows task = DisableTaskWindows(ToHwnd(owner));
     const int result = ::MessageBoxA(ToHwnd(owner), text.c_str(), caption.c_str(), flags);

@@ -71,11 +71,16 @@ int Win32Platform::GetLogicalPixelsPerInch() {
     return pixelsPerInch;
 }
 
+// The start-up show command is passed on as Windows gives it.
+static_assert(startup::ShowMaximized == SW_SHOWMAXIMIZED &&
+              startup::ShowMinNoActive == SW_SHOWMINNOACTIVE &&
+              startup::ShowDefault == SW_SHOWDEFAULT);
+
 int Win32Platform::GetStartupShowCommand() {
     STARTUPINFOA info{};
     info.cb = sizeof(info);
     ::GetStartupInfoA(&info);
-    return (info.dwFlags & STARTF_USESHOWWINDOW) != 0 ? info.wShowWindow : platform::SW_SHOWDEFAULT;
+    return (info.dwFlags & STARTF_USESHOWWINDOW) != 0 ? info.wShowWindow : startup::ShowDefault;
 }
 
 std::string Win32Platform::GetExecutablePath() {
@@ -91,7 +96,7 @@ std::string Win32Platform::GetExecutablePath() {
     }
 }
 
-std::optional<std::string_view> Win32Platform::FindResource(std::string_view name) {
+std::optional<std::string_view> Win32Platform::FindResourceBytes(std::string_view name) {
     const std::string resourceName(name);
     HRSRC resource = ::FindResourceA(m_instance, resourceName.c_str(), RT_RCDATA);
     if (resource == nullptr) {

@@ -10,21 +10,6 @@
 #endif
 #include <windows.h>
 
-// <windows.h> maps these names to their A or W variants, or defines them as
-// constants, and they are names of the platform interface as well.
-#undef CreateWindow
-#undef DispatchMessage
-#undef FindResource
-#undef MessageBox
-#undef PeekMessage
-#undef TextOut
-#undef IDOK
-#undef MB_ICONERROR
-#undef MB_OK
-#undef SW_SHOWDEFAULT
-#undef SW_SHOWMAXIMIZED
-#undef SW_SHOWMINNOACTIVE
-
 #include "platform/Platform.h"
 
 #include <memory>
@@ -55,7 +40,7 @@ public:
     void SetBkColor(ColorRef color) override;
     void SetBkMode(BackgroundMode mode) override;
     void Ellipse(int x1, int y1, int x2, int y2) override;
-    void TextOut(int x, int y, std::string_view text) override;
+    void WriteText(int x, int y, std::string_view text) override;
     void MoveTo(int x, int y) override;
     void LineTo(int x, int y) override;
     void FillRect(const Rect& rect) override;
@@ -110,18 +95,14 @@ public:
 
     WindowHandle CreateApplicationWindow(const std::string& title) override;
     void SetApplicationIcon(const IconImage& icon) override;
-    WindowHandle CreateWindow(const WindowStyle& style, WindowHandler& handler) override;
+    WindowHandle CreateFormWindow(const WindowStyle& style, WindowHandler& handler) override;
     WindowHandle CreateMessageWindow(WindowHandler& handler) override;
     void DestroyWindow(WindowHandle window) override;
     void ShowWindow(WindowHandle window, ShowCommand command) override;
-    bool IsWindowVisible(WindowHandle window) override;
     void SetWindowPosition(WindowHandle window, Point position) override;
     void SetClientSize(WindowHandle window, Size client) override;
     Size GetClientSize(WindowHandle window) override;
     Size GetWindowSize(WindowHandle window) override;
-    void SetWindowCaption(WindowHandle window, const std::string& caption) override;
-    void EnableWindow(WindowHandle window, bool enabled) override;
-    void InvalidateWindow(WindowHandle window) override;
 
     Size GetScreenSize() override;
     int GetLogicalPixelsPerInch() override;
@@ -132,22 +113,22 @@ public:
     bool SetTimer(WindowHandle window, int id, unsigned milliseconds) override;
     void KillTimer(WindowHandle window, int id) override;
 
-    bool PeekMessage(Message& message) override;
+    bool TakeMessage(Message& message) override;
     void WaitMessage() override;
-    void DispatchMessage(const Message& message) override;
+    void DispatchToHandler(const Message& message) override;
     void PostQuitMessage(int exitCode) override;
 
-    int MessageBox(WindowHandle owner, const std::string& text, const std::string& caption,
-                   unsigned flags) override;
+    int ShowMessageBox(WindowHandle owner, const std::string& text, const std::string& caption,
+                       unsigned flags) override;
 
     LocalTime GetLocalTime() override;
     int GetStartupShowCommand() override;
     std::string GetExecutablePath() override;
-    std::optional<std::string_view> FindResource(std::string_view name) override;
+    std::optional<std::string_view> FindResourceBytes(std::string_view name) override;
 
     // For the window procedures (win32_window.cpp).
     HWND ApplicationWindow() const { return m_applicationWindow; }
-    // The first window of CreateWindow with an owner that is still there:
+    // The first window of CreateFormWindow with an owner that is still there:
     // the main one.
     HWND MainWindow() const;
     void Forget(Win32Window* window);

@@ -33,8 +33,6 @@ int ToShowCommand(ShowCommand command) {
         return SW_SHOWMINNOACTIVE;
     case ShowCommand::Maximized:
         return SW_SHOWMAXIMIZED;
-    case ShowCommand::Restore:
-        return SW_RESTORE;
     }
     return SW_SHOWNORMAL;
 }
@@ -278,7 +276,7 @@ WindowHandle Win32Platform::CreateApplicationWindow(const std::string& title) {
     return ToHandle(m_applicationWindow);
 }
 
-WindowHandle Win32Platform::CreateWindow(const WindowStyle& style, WindowHandler& handler) {
+WindowHandle Win32Platform::CreateFormWindow(const WindowStyle& style, WindowHandler& handler) {
     DWORD windowStyle = WS_OVERLAPPED | WS_CAPTION | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
     windowStyle |= style.SystemMenu ? WS_SYSMENU : 0;
     windowStyle |= style.MinimizeBox ? WS_MINIMIZEBOX : 0;
@@ -343,10 +341,6 @@ void Win32Platform::ApplicationRestored() {
     }
 }
 
-bool Win32Platform::IsWindowVisible(WindowHandle window) {
-    return ::IsWindowVisible(ToHwnd(window)) != FALSE;
-}
-
 void Win32Platform::SetWindowPosition(WindowHandle window, Point position) {
     ::SetWindowPos(ToHwnd(window), nullptr, position.X, position.Y, 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -375,18 +369,6 @@ Size Win32Platform::GetClientSize(WindowHandle window) {
 Size Win32Platform::GetWindowSize(WindowHandle window) {
     const RECT outer = RestoredWindowRect(ToHwnd(window));
     return {outer.right - outer.left, outer.bottom - outer.top};
-}
-
-void Win32Platform::SetWindowCaption(WindowHandle window, const std::string& caption) {
-    ::SetWindowTextA(ToHwnd(window), caption.c_str());
-}
-
-void Win32Platform::EnableWindow(WindowHandle window, bool enabled) {
-    ::EnableWindow(ToHwnd(window), enabled ? TRUE : FALSE);
-}
-
-void Win32Platform::InvalidateWindow(WindowHandle window) {
-    ::InvalidateRect(ToHwnd(window), nullptr, TRUE);
 }
 
 } // namespace platform

@@ -23,7 +23,7 @@ void X11Platform::KillTimer(WindowHandle window, int id) { timers_.Kill(window, 
 
 // A posted quit first, then what the server sent, then a due timer, as
 // Windows orders WM_QUIT, input and WM_TIMER.
-bool X11Platform::PeekMessage(Message& message) {
+bool X11Platform::TakeMessage(Message& message) {
     message = Message{};
     if (quitPosted_) {
         quitPosted_ = false;
@@ -85,7 +85,7 @@ void X11Platform::WaitMessage() {
     clock_.Notice(std::span(ready).subspan(1, watches.size()));
 }
 
-void X11Platform::DispatchMessage(const Message& message) {
+void X11Platform::DispatchToHandler(const Message& message) {
     X11Window* window = Find(message.Window);
     if (window == nullptr) {
         return;

@@ -155,7 +155,6 @@ void X11MessageBox::Input(const Message& message) {
 }
 
 void X11MessageBox::Paint(DeviceContext& dc) {
-    dc.SelectPen({kWhite, 1, PenStyle::Clear});
     dc.SelectBrush({kWhite});
     dc.FillRect({0, 0, client_.Width, bandTop_});
     dc.SelectBrush({kBand});
@@ -167,7 +166,7 @@ void X11MessageBox::Paint(DeviceContext& dc) {
     dc.SetBkMode(BackgroundMode::Transparent);
     dc.SetTextColor(kText);
     for (std::size_t i = 0; i < lines_.size(); ++i) {
-        dc.TextOut(text_.X, text_.Y + static_cast<int>(i) * lineHeight_, lines_[i]);
+        dc.WriteText(text_.X, text_.Y + static_cast<int>(i) * lineHeight_, lines_[i]);
     }
     DrawButton(dc);
 }
@@ -198,8 +197,8 @@ void X11MessageBox::DrawButton(DeviceContext& dc) const {
     dc.LineTo(button_.Left, bottom);
     dc.LineTo(button_.Left, button_.Top);
     Size label = dc.TextExtent("OK");
-    dc.TextOut(button_.Left + (kButtonWidth - label.Width) / 2,
-               button_.Top + (kButtonHeight - label.Height) / 2, "OK");
+    dc.WriteText(button_.Left + (kButtonWidth - label.Width) / 2,
+                 button_.Top + (kButtonHeight - label.Height) / 2, "OK");
 }
 
 bool X11MessageBox::OnButton(int x, int y) const {
@@ -208,10 +207,10 @@ bool X11MessageBox::OnButton(int x, int y) const {
 
 // Modal as MessageBox is: the box's own loop dispatches timers and
 // repaints meanwhile, and every other window of the program is disabled.
-int X11Platform::MessageBox(WindowHandle owner, const std::string& text, const std::string& caption,
-                            unsigned flags) {
+int X11Platform::ShowMessageBox(WindowHandle owner, const std::string& text,
+                                const std::string& caption, unsigned flags) {
     int maxTextWidth = std::min(kLargestTextWidth, GetScreenSize().Width / 2);
-    X11MessageBox box(text, (flags & kIconMask) == MB_ICONERROR, fonts_, maxTextWidth);
+    X11MessageBox box(text, (flags & kIconMask) == messagebox::IconError, fonts_, maxTextWidth);
     WindowHandle parent = VisibleOwnedWindow(owner);
     WindowStyle style;
     style.Caption = caption;
@@ -221,7 +220,7 @@ int X11Platform::MessageBox(WindowHandle owner, const std::string& text, const s
     style.MinimizeBox = false;
     style.MaximizeBox = false;
     style.Sizeable = false;
-    WindowHandle handle = CreateWindow(style, box);
+    WindowHandle handle = CreateFormWindow(style, box);
     MakeDialog(*Find(handle), parent);
     MoveFrame(*Find(handle), CentredOn(parent, GetWindowSize(handle)));
     std::vector<WindowHandle> disabled = DisableAllBut(handle);
@@ -230,18 +229,20 @@ int X11Platform::MessageBox(WindowHandle owner, const std::string& text, const s
     RunModal(box, handle);
     DestroyWindow(handle);
     for (WindowHandle window : disabled) {
-        EnableWindow(window, true);
+        if (X11Window* record = Find(window)) {
+            record->Enabled = true;
+        }
     }
     if (X11Window* window = Find(parent); window != nullptr && window->Visible) {
         Activate(*window);
     }
-    return IDOK;
+    return messagebox::IdOk;
 }
 
 void X11Platform::RunModal(X11MessageBox& box, WindowHandle handle) {
     while (!box.Closed()) {
         Message message;
-        if (!PeekMessage(message)) {
+        if (!TakeMessage(message)) {
             WaitMessage();
             continue;
         }
@@ -253,7 +254,7 @@ void X11Platform::RunModal(X11MessageBox& box, WindowHandle handle) {
         if (message.Window == handle && message.Kind == MessageKind::Other) {
             box.Input(message);
         }
-        DispatchMessage(message);
+        DispatchToHandler(message);
     }
 }
 

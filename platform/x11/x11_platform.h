@@ -51,18 +51,14 @@ public:
 
     WindowHandle CreateApplicationWindow(const std::string& title) override;
     void SetApplicationIcon(const IconImage& icon) override;
-    WindowHandle CreateWindow(const WindowStyle& style, WindowHandler& handler) override;
+    WindowHandle CreateFormWindow(const WindowStyle& style, WindowHandler& handler) override;
     WindowHandle CreateMessageWindow(WindowHandler& handler) override;
     void DestroyWindow(WindowHandle handle) override;
     void ShowWindow(WindowHandle handle, ShowCommand command) override;
-    bool IsWindowVisible(WindowHandle handle) override;
     void SetWindowPosition(WindowHandle handle, Point position) override;
     void SetClientSize(WindowHandle handle, Size client) override;
     Size GetClientSize(WindowHandle handle) override;
     Size GetWindowSize(WindowHandle handle) override;
-    void SetWindowCaption(WindowHandle handle, const std::string& caption) override;
-    void EnableWindow(WindowHandle handle, bool enabled) override;
-    void InvalidateWindow(WindowHandle handle) override;
 
     Size GetScreenSize() override;
     int GetLogicalPixelsPerInch() override;
@@ -73,18 +69,18 @@ public:
     bool SetTimer(WindowHandle window, int id, unsigned milliseconds) override;
     void KillTimer(WindowHandle window, int id) override;
 
-    bool PeekMessage(Message& message) override;
+    bool TakeMessage(Message& message) override;
     void WaitMessage() override;
-    void DispatchMessage(const Message& message) override;
+    void DispatchToHandler(const Message& message) override;
     void PostQuitMessage(int exitCode) override;
 
-    int MessageBox(WindowHandle owner, const std::string& text, const std::string& caption,
-                   unsigned flags) override;
+    int ShowMessageBox(WindowHandle owner, const std::string& text, const std::string& caption,
+                       unsigned flags) override;
 
     LocalTime GetLocalTime() override;
     int GetStartupShowCommand() override;
     std::string GetExecutablePath() override;
-    std::optional<std::string_view> FindResource(std::string_view name) override;
+    std::optional<std::string_view> FindResourceBytes(std::string_view name) override;
 
 private:
     // x11_window.cpp

@@ -139,7 +139,7 @@ void X11Platform::SetApplicationIcon(const IconImage& icon) {
     }
 }
 
-WindowHandle X11Platform::CreateWindow(const WindowStyle& style, WindowHandler& handler) {
+WindowHandle X11Platform::CreateFormWindow(const WindowStyle& style, WindowHandler& handler) {
     auto window = std::make_unique<X11Window>();
     window->Client = {std::max(1, style.ClientSize.Width), std::max(1, style.ClientSize.Height)};
     window->Asked = window->Client;
@@ -210,11 +210,6 @@ void X11Platform::ShowWindow(WindowHandle handle, ShowCommand command) {
     case ShowCommand::Normal:
         Map(*window, NormalState, false);
         break;
-    case ShowCommand::Restore:
-        Map(*window, NormalState, false);
-        XRaiseWindow(display_, window->Xid);
-        Activate(*window);
-        break;
     case ShowCommand::Minimized:
         if (window->Withdrawn) {
             Map(*window, IconicState, false);
@@ -233,11 +228,6 @@ void X11Platform::ShowWindow(WindowHandle handle, ShowCommand command) {
         }
         break;
     }
-}
-
-bool X11Platform::IsWindowVisible(WindowHandle handle) {
-    X11Window* window = Find(handle);
-    return window != nullptr && window->Visible;
 }
 
 // Positions count from the primary monitor's corner, as on Windows, where
@@ -305,27 +295,6 @@ Size X11Platform::GetWindowSize(WindowHandle handle) {
         }
     }
     return OuterSize(*window);
-}
-
-void X11Platform::SetWindowCaption(WindowHandle handle, const std::string& caption) {
-    if (X11Window* window = Find(handle); window != nullptr && window->Xid != 0) {
-        window->Caption = caption;
-        SetCaption(window->Xid, caption);
-    }
-}
-
-void X11Platform::EnableWindow(WindowHandle handle, bool enabled) {
-    if (X11Window* window = Find(handle)) {
-        window->Enabled = enabled;
-    }
-}
-
-// The server clears the area and reports it exposed, so that the repaint
-// takes the same path as any other.
-void X11Platform::InvalidateWindow(WindowHandle handle) {
-    if (X11Window* window = Find(handle); window != nullptr && window->Xid != 0) {
-        XClearArea(display_, window->Xid, 0, 0, 0, 0, True);
-    }
 }
 
 DeviceContext* X11Platform::GetDC(WindowHandle handle) {

@@ -60,7 +60,7 @@ protected:
         ASSERT_NE(m_backend, nullptr) << error;
         platform::Install(m_backend.get());
         m_app = m_backend->CreateApplicationWindow("Clock");
-        m_window = m_backend->CreateWindow(ClockStyle(), m_handler);
+        m_window = m_backend->CreateFormWindow(ClockStyle(), m_handler);
         ASSERT_NE(m_window, 0u);
         Pump(50);
         m_handler.Resizes.clear();
@@ -92,9 +92,9 @@ protected:
         const ULONGLONG deadline = ::GetTickCount64() + milliseconds;
         while (!done()) {
             platform::Message message;
-            if (m_backend->PeekMessage(message)) {
+            if (m_backend->TakeMessage(message)) {
                 m_kinds.push_back({message.Kind, message.Window, message.Param});
-                m_backend->DispatchMessage(message);
+                m_backend->DispatchToHandler(message);
                 continue;
             }
             const ULONGLONG now = ::GetTickCount64();
@@ -187,12 +187,12 @@ TEST_F(Win32Backend, FindsTheFormResourceByName) {
     std::ifstream file(CLOCK_SOURCE_DIR "/window/Unit1.dfm", std::ios::binary);
     std::stringstream expected;
     expected << file.rdbuf();
-    const auto form = m_backend->FindResource("TFORM1");
+    const auto form = m_backend->FindResourceBytes("TFORM1");
     ASSERT_TRUE(form.has_value());
     EXPECT_EQ(std::string(*form), expected.str());
     // The icon is an ICON resource, not RCDATA; the windows load it themselves.
-    EXPECT_FALSE(m_backend->FindResource("MAINICON").has_value());
-    EXPECT_FALSE(m_backend->FindResource("TFORM2").has_value());
+    EXPECT_FALSE(m_backend->FindResourceBytes("MAINICON").has_value());
+    EXPECT_FALSE(m_backend->FindResourceBytes("TFORM2").has_value());
 }
 
 TEST_F(Win32Backend, LineLeavesOutItsEndPixel) {
@@ -245,7 +245,7 @@ TEST_F(Win32Backend, OpaqueTextFillsItsCellInTheBackgroundColour) {
     dc->SetBkMode(platform::BackgroundMode::Opaque);
     dc->SetBkColor(Black);
     dc->SetTextColor(Silver);
-    dc->TextOut(20, 20, "12");
+    dc->WriteText(20, 20, "12");
     int black = 0;
     int silver = 0;
     for (int y = 20; y < 20 + cell.Height; ++y) {
@@ -259,7 +259,7 @@ TEST_F(Win32Backend, OpaqueTextFillsItsCellInTheBackgroundColour) {
     EXPECT_EQ(PixelAt(20 + cell.Width, 20), White);
 
     dc->SetBkMode(platform::BackgroundMode::Transparent);
-    dc->TextOut(60, 20, "12");
+    dc->WriteText(60, 20, "12");
     EXPECT_EQ(CountInColumn(60, 20, 20 + cell.Height, Black), 0);
     m_backend->ReleaseDC(m_window, dc);
 }
@@ -296,7 +296,7 @@ TEST_F(Win32Backend, MinimisingTheWindowMinimisesTheApplication) {
     ShowAndSettle();
     ::SendMessageA(Hwnd(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
     EXPECT_TRUE(::IsIconic(AppHwnd()));
-    EXPECT_FALSE(m_backend->IsWindowVisible(m_window));
+    EXPECT_FALSE(::IsWindowVisible(Hwnd()));
     EXPECT_EQ(m_backend->GetClientSize(m_window), (Size{138, 136}));
     // Whatever size reports arrive meanwhile carry the restored size.
     Pump(100);
@@ -304,21 +304,21 @@ TEST_F(Win32Backend, MinimisingTheWindowMinimisesTheApplication) {
         EXPECT_EQ(reported, (Size{138, 136}));
     }
 
-    m_backend->ShowWindow(m_window, ShowCommand::Restore);
+    m_backend->ShowWindow(m_window, ShowCommand::Normal);
     EXPECT_FALSE(::IsIconic(AppHwnd()));
-    EXPECT_TRUE(m_backend->IsWindowVisible(m_window));
+    EXPECT_TRUE(::IsWindowVisible(Hwnd()));
 }
 
 TEST_F(Win32Backend, StartedMinimisedTheWindowFollowsTheRestoredApplication) {
     m_backend->ShowWindow(m_window, ShowCommand::Minimized);
     EXPECT_TRUE(::IsWindowVisible(AppHwnd()));
     EXPECT_TRUE(::IsIconic(AppHwnd()));
-    EXPECT_FALSE(m_backend->IsWindowVisible(m_window));
+    EXPECT_FALSE(::IsWindowVisible(Hwnd()));
 
     // As the taskbar button does.
     ::SendMessageA(AppHwnd(), WM_SYSCOMMAND, SC_RESTORE, 0);
     EXPECT_FALSE(::IsIconic(AppHwnd()));
-    EXPECT_TRUE(m_backend->IsWindowVisible(m_window));
+    EXPECT_TRUE(::IsWindowVisible(Hwnd()));
 }
 
 TEST_F(Win32Backend, MaximisedShowEnlargesAWindowWithoutMaximiseBox) {
@@ -340,7 +340,7 @@ TEST_F(Win32Backend, CloseRequestsReachTheHandlerAndLeaveTheWindow) {
     ::SendMessageA(AppHwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_EQ(m_handler.Closes, 2);
 
-    m_backend->EnableWindow(m_window, false);
+    ::EnableWindow(Hwnd(), FALSE);
     ::SendMessageA(Hwnd(), WM_CLOSE, 0, 0);
     ::SendMessageA(AppHwnd(), WM_CLOSE, 0, 0);
     EXPECT_EQ(m_handler.Closes, 2);
@@ -375,7 +375,7 @@ TEST_F(Win32Backend, QuitMessageCarriesTheExitCode) {
     m_backend->PostQuitMessage(3);
     platform::Message message;
     ASSERT_TRUE(PumpUntil(
-        [&] { return m_backend->PeekMessage(message) && message.Kind == MessageKind::Quit; }));
+        [&] { return m_backend->TakeMessage(message) && message.Kind == MessageKind::Quit; }));
     EXPECT_EQ(message.Param, 3);
 }
 
@@ -391,13 +391,14 @@ TEST_F(Win32Backend, MessageBoxDisablesTheOtherWindowsWhileItIsOpen) {
         HWND box = ::FindWindowA("#32770", "Clock");
         if (box != nullptr && !enabledMeanwhile) {
             enabledMeanwhile = ::IsWindowEnabled(Hwnd()) != FALSE;
-            ::PostMessageA(box, WM_COMMAND, platform::IDOK, 0);
+            ::PostMessageA(box, WM_COMMAND, platform::messagebox::IdOk, 0);
         }
     };
-    const int result = m_backend->MessageBox(m_app, "Not enough timers available.", "Clock",
-                                             platform::MB_OK | platform::MB_ICONERROR);
+    const int result =
+        m_backend->ShowMessageBox(m_app, "Not enough timers available.", "Clock",
+                                  platform::messagebox::Ok | platform::messagebox::IconError);
     m_backend->KillTimer(timer, 1);
-    EXPECT_EQ(result, platform::IDOK);
+    EXPECT_EQ(result, platform::messagebox::IdOk);
     ASSERT_TRUE(enabledMeanwhile.has_value());
     EXPECT_FALSE(*enabledMeanwhile);
     EXPECT_TRUE(::IsWindowEnabled(Hwnd()));

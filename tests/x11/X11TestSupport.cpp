@@ -162,8 +162,8 @@ bool BackendTest::PumpUntil(const std::function<bool()>& done, std::chrono::mill
     bool held = false;
     while (!(held = done()) && std::chrono::steady_clock::now() < deadline) {
         platform::Message message;
-        if (P().PeekMessage(message)) {
-            P().DispatchMessage(message);
+        if (P().TakeMessage(message)) {
+            P().DispatchToHandler(message);
         } else {
             P().WaitMessage();
         }
@@ -186,7 +186,7 @@ WindowHandle BackendTest::ShowWindow(RecordingHandler& handler, platform::Size c
     style.Caption = "Test";
     style.Position = position;
     style.ClientSize = client;
-    WindowHandle window = P().CreateWindow(style, handler);
+    WindowHandle window = P().CreateFormWindow(style, handler);
     P().ShowWindow(window, platform::ShowCommand::Normal);
     EXPECT_TRUE(PumpUntil([&] { return handler.Paints > 0; }));
     return window;

@@ -54,7 +54,7 @@ protected:
         style.TopMost = true;
         style.MaximizeBox = false;
         style.Sizeable = false;
-        clock_ = P().CreateWindow(style, handler_);
+        clock_ = P().CreateFormWindow(style, handler_);
     }
 
     // The server gives the next test's connection the same window ids. An
@@ -168,9 +168,8 @@ TEST_F(WindowManagerTest, MinimiseKeepsTheSizeAndRestoreRepaints) {
     ASSERT_TRUE(PumpUntil([&] { return WmState() == IconicState; }));
     EXPECT_EQ(MapState(), IsUnmapped);
     EXPECT_EQ(P().GetClientSize(clock_), (Size{138, 136}));
-    EXPECT_TRUE(P().IsWindowVisible(clock_));
     int paints = handler_.Paints;
-    P().ShowWindow(clock_, ShowCommand::Restore);
+    P().ShowWindow(clock_, ShowCommand::Normal);
     ASSERT_TRUE(PumpUntil([&] { return MapState() == IsViewable && handler_.Paints > paints; }));
     EXPECT_EQ(WmState(), NormalState);
     EXPECT_EQ(P().GetClientSize(clock_), (Size{138, 136}));
