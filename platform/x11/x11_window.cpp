@@ -1,6 +1,7 @@
 #include "platform/x11/x11_platform.h"
 
 #include "platform/x11/x11_monitors.h"
+#include "platform/x11/x11_properties.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib-xcb.h>
@@ -87,14 +88,6 @@ Bool IsEventOf(Display*, XEvent* event, XPointer argument) {
     ::Window xid = 0;
     std::memcpy(&xid, argument, sizeof xid);
     return event->xany.window == xid;
-}
-
-// Xlib hands a format-32 property over as longs behind a byte pointer;
-// they are copied out, since a byte pointer promises no alignment.
-std::vector<unsigned long> Items32(const unsigned char* data, unsigned long count) {
-    std::vector<unsigned long> items(count);
-    std::memcpy(items.data(), data, count * sizeof(unsigned long));
-    return items;
 }
 
 void WaitReadable(Display* display, std::int64_t nanoseconds) {
@@ -527,16 +520,9 @@ void X11Platform::SetInitialStates(const X11Window& window, bool maximized) {
 }
 
 void X11Platform::ChangeNetWmState(const X11Window& window, long action, Atom first, Atom second) {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window.Xid;
-    event.xclient.message_type = atoms_.NetWmState;
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = action;
-    event.xclient.data.l[1] = static_cast<long>(first);
-    event.xclient.data.l[2] = static_cast<long>(second);
-    event.xclient.data.l[3] = kSourceApplication;
-    XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    SendToManager(
+        display_, root_, window.Xid, atoms_.NetWmState,
+        {action, static_cast<long>(first), static_cast<long>(second), kSourceApplication});
 }
 
 void X11Platform::Map(X11Window& window, int initialState, bool maximized) {
@@ -560,14 +546,8 @@ void X11Platform::Activate(const X11Window& window) {
         XSetInputFocus(display_, window.Xid, RevertToParent, CurrentTime);
         return;
     }
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window.Xid;
-    event.xclient.message_type = atoms_.NetActiveWindow;
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = kSourceApplication;
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    SendToManager(display_, root_, window.Xid, atoms_.NetActiveWindow,
+                  {kSourceApplication, CurrentTime});
 }
 
 // NOTE: the frame's size is known before the window is mapped only where
@@ -685,24 +665,16 @@ void X11Platform::UndoManagerStates(X11Window& window) {
 }
 
 ManagerStates X11Platform::ReadManagerStates(const X11Window& window) {
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display_, window.Xid, atoms_.NetWmState, 0, 32, False, XA_ATOM, &type,
-                           &format, &count, &after, &data) != Success) {
-        return {};
-    }
+    std::optional<Property> read =
+        ReadProperty(display_, window.Xid, atoms_.NetWmState, 32, XA_ATOM);
     ManagerStates states;
-    if (type == XA_ATOM && format == 32) {
-        for (Atom state : Items32(data, count)) {
+    if (read && read->Type == XA_ATOM && read->Format == 32) {
+        for (Atom state : read->Items) {
             states.Maximized = states.Maximized || state == atoms_.NetWmStateMaximizedVert ||
                                state == atoms_.NetWmStateMaximizedHorz;
             states.Fullscreen = states.Fullscreen || state == atoms_.NetWmStateFullscreen;
         }
     }
-    XFree(data);
     return states;
 }
 
@@ -718,26 +690,21 @@ void X11Platform::Destroyed(const X11Window& window) {
 }
 
 void X11Platform::ReadFrameExtents(X11Window& window) {
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
     bool reported = window.FrameReported;
     window.Frame = {};
     window.ExtentsKnown = true;
     window.FrameReported = false;
-    if (XGetWindowProperty(display_, window.Xid, atoms_.NetFrameExtents, 0, 4, False, XA_CARDINAL,
-                           &type, &format, &count, &after, &data) != Success) {
+    std::optional<Property> read =
+        ReadProperty(display_, window.Xid, atoms_.NetFrameExtents, 4, XA_CARDINAL);
+    if (!read) {
         return;
     }
-    window.FrameReported = type == XA_CARDINAL && format == 32 && count == 4;
+    window.FrameReported = read->Type == XA_CARDINAL && read->Format == 32 && read->Count == 4;
     if (window.FrameReported) {
-        std::vector<unsigned long> extents = Items32(data, count);
+        const std::vector<unsigned long>& extents = read->Items;
         window.Frame = {static_cast<long>(extents[0]), static_cast<long>(extents[1]),
                         static_cast<long>(extents[2]), static_cast<long>(extents[3])};
     }
-    XFree(data);
     if (window.FrameReported && !reported && window.Centred) {
         Recentre(window);
     }
@@ -754,12 +721,7 @@ void X11Platform::RequestFrameExtents(X11Window& window) {
         window.ExtentsKnown = true;
         return;
     }
-    XEvent request{};
-    request.xclient.type = ClientMessage;
-    request.xclient.window = window.Xid;
-    request.xclient.message_type = atoms_.NetRequestFrameExtents;
-    request.xclient.format = 32;
-    XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+    SendToManager(display_, root_, window.Xid, atoms_.NetRequestFrameExtents, {});
     XFlush(display_);
     PropertyWanted wanted{window.Xid, atoms_.NetFrameExtents};
     std::int64_t deadline = MonotonicNow() + kFrameExtentsWait;
@@ -776,18 +738,9 @@ void X11Platform::RequestFrameExtents(X11Window& window) {
 }
 
 bool X11Platform::WindowManagerPresent() {
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display_, root_, atoms_.NetSupportingWmCheck, 0, 1, False, XA_WINDOW,
-                           &type, &format, &count, &after, &data) != Success) {
-        return false;
-    }
-    bool present = type == XA_WINDOW && count == 1;
-    XFree(data);
-    return present;
+    std::optional<Property> read =
+        ReadProperty(display_, root_, atoms_.NetSupportingWmCheck, 1, XA_WINDOW);
+    return read && read->Type == XA_WINDOW && read->Count == 1;
 }
 
 } // namespace platform::x11
