@@ -83,16 +83,18 @@ public:
     std::optional<std::string_view> FindResourceBytes(std::string_view name) override;
 
 private:
-    // x11_window.cpp
+    // x11_create.cpp: creation and handles
     X11Window* Find(WindowHandle window);
     X11Window* FindByXid(::Window xid);
     ::Window CreateXWindow(Point position, Size size, long eventMask);
     void Recreate(X11Window& window);
     void DropEventsOf(::Window xid);
+    void Map(X11Window& window, int initialState, bool maximized);
+    void Destroyed(const X11Window& window);
+    X11DeviceContext* DeviceContextOf(X11Window& window);
+
+    // x11_hints.cpp: the properties of ICCCM, EWMH and Motif
     void WriteProperties(const X11Window& window);
-    void AskToPlace(X11Window& window);
-    void ResizeClient(X11Window& window, Size size);
-    void NotePlace(X11Window& window, const XConfigureEvent& event);
     void SetClass(::Window xid, const std::string& fallback);
     void SetCaption(::Window xid, const std::string& caption);
     void SetSizeHints(const X11Window& window);
@@ -103,19 +105,25 @@ private:
     void SetCommonProperties(::Window xid, Atom type, const std::string& caption);
     void SetIcon(::Window xid);
     void SetInitialStates(const X11Window& window, bool maximized);
-    void ChangeNetWmState(const X11Window& window, long action, Atom first, Atom second);
-    void Map(X11Window& window, int initialState, bool maximized);
+
+    // x11_manager.cpp: requests to the window manager and its reports
+    void ChangeNetWmState(const X11Window& window, bool add, Atom first, Atom second);
     void Activate(const X11Window& window);
-    void MoveFrame(X11Window& window, Point corner);
-    void Recentre(X11Window& window);
-    void KeepFixedSize(X11Window& window, Size size);
-    void UndoManagerStates(X11Window& window);
     ManagerStates ReadManagerStates(const X11Window& window);
-    void Destroyed(const X11Window& window);
     void ReadFrameExtents(X11Window& window);
     void RequestFrameExtents(X11Window& window);
     bool WindowManagerPresent();
-    X11DeviceContext* DeviceContextOf(X11Window& window);
+
+    // x11_placement.cpp: placing and centring with the frame
+    void AskToPlace(X11Window& window);
+    void MoveFrame(X11Window& window, Point corner);
+    void Recentre(X11Window& window);
+    void NotePlace(X11Window& window, const XConfigureEvent& event);
+
+    // x11_fixed_size.cpp: the size the program sets, kept against the manager
+    void ResizeClient(X11Window& window, Size size);
+    void KeepFixedSize(X11Window& window, Size size);
+    void UndoManagerStates(X11Window& window);
 
     // x11_loop.cpp
     bool NextEvent(XEvent& event);
