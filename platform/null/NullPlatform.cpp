@@ -12,30 +12,30 @@ namespace platform::null {
 class NullPlatform::NullDC : public DeviceContext {
 public:
     NullDC(NullPlatform& owner, WindowHandle window, bool inPaint)
-        : FOwner(owner), FWindow(window), FInPaint(inPaint) {}
+        : owner_(owner), window_(window), inPaint_(inPaint) {}
 
     void SelectPen(const PenDesc& pen) override {
-        FPen = pen;
+        pen_ = pen;
         Log("SelectPen", {static_cast<int>(pen.Color), pen.Width});
     }
     void SelectBrush(const BrushDesc& brush) override {
-        FBrush = brush;
+        brush_ = brush;
         Log("SelectBrush", {static_cast<int>(brush.Color)});
     }
     void SelectFont(const FontDesc& font) override {
-        FFont = font;
+        font_ = font;
         Log("SelectFont", {font.Height}, font.Name);
     }
     void SetTextColor(ColorRef color) override {
-        FTextColor = color;
+        textColor_ = color;
         Log("SetTextColor", {static_cast<int>(color)});
     }
     void SetBkColor(ColorRef color) override {
-        FBkColor = color;
+        bkColor_ = color;
         Log("SetBkColor", {static_cast<int>(color)});
     }
     void SetBkMode(BackgroundMode mode) override {
-        FBkMode = mode;
+        bkMode_ = mode;
         Log("SetBkMode", {static_cast<int>(mode)});
     }
     void Ellipse(int x1, int y1, int x2, int y2) override { Log("Ellipse", {x1, y1, x2, y2}); }
@@ -43,24 +43,24 @@ public:
     void MoveTo(int x, int y) override { Log("MoveTo", {x, y}); }
     void LineTo(int x, int y) override { Log("LineTo", {x, y}); }
     void FillRect(const Rect& r) override { Log("FillRect", {r.Left, r.Top, r.Right, r.Bottom}); }
-    Size TextExtent(std::string_view text) override { return FOwner.Measure(FFont, text); }
+    Size TextExtent(std::string_view text) override { return owner_.Measure(font_, text); }
 
 private:
     void Log(const char* op, std::vector<int> args, std::string_view text = {}) {
-        FOwner.Calls.push_back({op, std::move(args), std::string(text), FWindow, FInPaint, FPen,
-                                FBrush, FFont, FTextColor, FBkColor, FBkMode});
+        owner_.Calls.push_back({op, std::move(args), std::string(text), window_, inPaint_, pen_,
+                                brush_, font_, textColor_, bkColor_, bkMode_});
     }
 
-    NullPlatform& FOwner;
-    WindowHandle FWindow;
-    bool FInPaint;
+    NullPlatform& owner_;
+    WindowHandle window_;
+    bool inPaint_;
     // The defaults of a fresh GDI context.
-    PenDesc FPen{0x000000, 1, PenStyle::Solid};
-    BrushDesc FBrush{0xFFFFFF, BrushStyle::Solid};
-    FontDesc FFont{"System", 16, true, false, false, false, 1};
-    ColorRef FTextColor = 0x000000;
-    ColorRef FBkColor = 0xFFFFFF;
-    BackgroundMode FBkMode = BackgroundMode::Opaque;
+    PenDesc pen_{0x000000, 1, PenStyle::Solid};
+    BrushDesc brush_{0xFFFFFF, BrushStyle::Solid};
+    FontDesc font_{"System", 16, true, false, false, false, 1};
+    ColorRef textColor_ = 0x000000;
+    ColorRef bkColor_ = 0xFFFFFF;
+    BackgroundMode bkMode_ = BackgroundMode::Opaque;
 };
 
 NullPlatform::NullPlatform() {
@@ -73,15 +73,15 @@ NullPlatform::NullPlatform() {
 
 std::vector<WindowHandle> NullPlatform::Windows() const {
     std::vector<WindowHandle> handles;
-    for (const auto& [handle, state] : FWindows) {
+    for (const auto& [handle, state] : windows_) {
         handles.push_back(handle);
     }
     return handles;
 }
 
 WindowHandle NullPlatform::Add(WindowState state) {
-    const WindowHandle handle = FNextHandle++;
-    FWindows.emplace(handle, std::move(state));
+    const WindowHandle handle = nextHandle_++;
+    windows_.emplace(handle, std::move(state));
     return handle;
 }
 
@@ -115,7 +115,7 @@ void NullPlatform::DestroyWindow(WindowHandle window) {
     state.Visible = false;
     state.Handler = nullptr;
     std::erase_if(Timers, [&](const auto& timer) { return timer.first.first == window; });
-    std::erase_if(FQueue, [&](const Message& m) { return m.Window == window; });
+    std::erase_if(queue_, [&](const Message& m) { return m.Window == window; });
 }
 
 void NullPlatform::Resize(WindowHandle window, Size client) {
@@ -164,12 +164,12 @@ DeviceContext* NullPlatform::GetDC(WindowHandle window) {
     if (RefuseDeviceContexts) {
         return nullptr;
     }
-    ++FOpenContexts;
+    ++openContexts_;
     return new NullDC(*this, window, false);
 }
 
 void NullPlatform::ReleaseDC(WindowHandle, DeviceContext* dc) {
-    --FOpenContexts;
+    --openContexts_;
     delete dc;
 }
 
@@ -198,20 +198,20 @@ void NullPlatform::Post(MessageKind kind, WindowHandle window, std::intptr_t par
     message.Kind = kind;
     message.Window = window;
     message.Param = param;
-    FQueue.push_back(message);
+    queue_.push_back(message);
 }
 
 bool NullPlatform::TakeMessage(Message& message) {
-    if (!FQueue.empty()) {
-        message = FQueue.front();
-        FQueue.pop_front();
+    if (!queue_.empty()) {
+        message = queue_.front();
+        queue_.pop_front();
         return true;
     }
-    if (FQuitPosted) {
-        FQuitPosted = false;
+    if (quitPosted_) {
+        quitPosted_ = false;
         message = {};
         message.Kind = MessageKind::Quit;
-        message.Param = FQuitCode;
+        message.Param = quitCode_;
         return true;
     }
     return false;
@@ -225,8 +225,8 @@ void NullPlatform::WaitMessage() {
 }
 
 void NullPlatform::DispatchToHandler(const Message& message) {
-    const auto it = FWindows.find(message.Window);
-    if (it == FWindows.end() || it->second.Handler == nullptr) {
+    const auto it = windows_.find(message.Window);
+    if (it == windows_.end() || it->second.Handler == nullptr) {
         return;
     }
     WindowHandler& handler = *it->second.Handler;
@@ -256,8 +256,8 @@ void NullPlatform::DispatchAll() {
     Message message;
     while (TakeMessage(message)) {
         if (message.Kind == MessageKind::Quit) {
-            FQuitPosted = true;
-            FQuitCode = static_cast<int>(message.Param);
+            quitPosted_ = true;
+            quitCode_ = static_cast<int>(message.Param);
             return;
         }
         DispatchToHandler(message);
@@ -265,8 +265,8 @@ void NullPlatform::DispatchAll() {
 }
 
 void NullPlatform::PostQuitMessage(int exitCode) {
-    FQuitPosted = true;
-    FQuitCode = exitCode;
+    quitPosted_ = true;
+    quitCode_ = exitCode;
 }
 
 // The box's own loop runs the hook; the program's other windows take no
@@ -275,7 +275,7 @@ int NullPlatform::ShowMessageBox(WindowHandle owner, const std::string& text,
                                  const std::string& caption, unsigned flags) {
     MessageBoxes.push_back({owner, text, caption, flags});
     std::vector<WindowHandle> disabled;
-    for (auto& [handle, state] : FWindows) {
+    for (auto& [handle, state] : windows_) {
         if (state.Enabled && !state.IsMessageWindow && !state.Destroyed) {
             state.Enabled = false;
             disabled.push_back(handle);
@@ -293,10 +293,10 @@ int NullPlatform::ShowMessageBox(WindowHandle owner, const std::string& text,
 LocalTime NullPlatform::GetLocalTime() {
     ++LocalTimeReads;
     if (!Times.empty()) {
-        FLastTime = Times.front();
+        lastTime_ = Times.front();
         Times.pop_front();
     }
-    return FLastTime;
+    return lastTime_;
 }
 
 std::optional<std::string_view> NullPlatform::FindResourceBytes(std::string_view name) {

@@ -79,7 +79,7 @@ public:
     std::vector<MessageBoxCall> MessageBoxes;
     IconImage Icon;
     int WaitCount = 0;
-    const WindowState& Window(WindowHandle window) const { return FWindows.at(window); }
+    const WindowState& Window(WindowHandle window) const { return windows_.at(window); }
     std::vector<WindowHandle> Windows() const;
     // Armed timers: (window, id) -> interval.
     std::map<std::pair<WindowHandle, int>, unsigned> Timers;
@@ -121,21 +121,21 @@ public:
     std::string GetExecutablePath() override { return ExecutablePath; }
     std::optional<std::string_view> FindResourceBytes(std::string_view name) override;
 
-    int OpenDeviceContexts() const { return FOpenContexts; }
+    int OpenDeviceContexts() const { return openContexts_; }
 
 private:
     class NullDC;
     WindowHandle Add(WindowState state);
-    WindowState& State(WindowHandle window) { return FWindows.at(window); }
+    WindowState& State(WindowHandle window) { return windows_.at(window); }
     void Resize(WindowHandle window, Size client);
 
-    std::map<WindowHandle, WindowState> FWindows;
-    WindowHandle FNextHandle = 1;
-    std::deque<Message> FQueue;
-    bool FQuitPosted = false;
-    int FQuitCode = 0;
-    LocalTime FLastTime{2000, 1, 1, 0, 0, 0, 0};
-    int FOpenContexts = 0;
+    std::map<WindowHandle, WindowState> windows_;
+    WindowHandle nextHandle_ = 1;
+    std::deque<Message> queue_;
+    bool quitPosted_ = false;
+    int quitCode_ = 0;
+    LocalTime lastTime_{2000, 1, 1, 0, 0, 0, 0};
+    int openContexts_ = 0;
 };
 
 } // namespace platform::null

@@ -1,6 +1,6 @@
 #include "platform/win32/win32_platform.h"
 
-namespace platform {
+namespace platform::win32 {
 
 // The flags and results go to and from MessageBoxA as they are.
 static_assert(messagebox::Ok == MB_OK && messagebox::IconError == MB_ICONERROR &&
@@ -50,4 +50,4 @@ int Win32Platform::ShowMessageBox(WindowHandle owner, const std::string& text,
     return result;
 }
 
-} // namespace platform
+} // namespace platform::win32

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-namespace platform {
+namespace platform::win32 {
 
 class Win32Platform;
 
@@ -30,8 +30,8 @@ public:
     Win32DeviceContext(const Win32DeviceContext&) = delete;
     Win32DeviceContext& operator=(const Win32DeviceContext&) = delete;
 
-    HWND Window() const { return m_window; }
-    HDC Handle() const { return m_dc; }
+    HWND Window() const { return window_; }
+    HDC Handle() const { return dc_; }
 
     void SelectPen(const PenDesc& pen) override;
     void SelectBrush(const BrushDesc& brush) override;
@@ -51,14 +51,14 @@ private:
     template <class Desc, class Make> void Select(Cache<Desc>& cache, const Desc& desc, Make make);
     template <class Desc> static void DeleteAll(const Cache<Desc>& cache);
 
-    HWND m_window;
-    HDC m_dc;
-    HGDIOBJ m_originalPen;
-    HGDIOBJ m_originalBrush;
-    HGDIOBJ m_originalFont;
-    Cache<PenDesc> m_pens;
-    Cache<BrushDesc> m_brushes;
-    Cache<FontDesc> m_fonts;
+    HWND window_;
+    HDC dc_;
+    HGDIOBJ originalPen_;
+    HGDIOBJ originalBrush_;
+    HGDIOBJ originalFont_;
+    Cache<PenDesc> pens_;
+    Cache<BrushDesc> brushes_;
+    Cache<FontDesc> fonts_;
 };
 
 // What the backend keeps of a window it made; GWLP_USERDATA points here.
@@ -127,7 +127,7 @@ public:
     std::optional<std::string_view> FindResourceBytes(std::string_view name) override;
 
     // For the window procedures (win32_window.cpp).
-    HWND ApplicationWindow() const { return m_applicationWindow; }
+    HWND ApplicationWindow() const { return applicationWindow_; }
     // The first window of CreateFormWindow with an owner that is still there:
     // the main one.
     HWND MainWindow() const;
@@ -144,13 +144,13 @@ private:
     bool PostDueTimer();
     DWORD MillisecondsToNextDeadline() const;
 
-    HINSTANCE m_instance = nullptr;
-    HWND m_applicationWindow = nullptr;
+    HINSTANCE instance_ = nullptr;
+    HWND applicationWindow_ = nullptr;
     // Made by SetApplicationIcon; the window classes carry MAINICON.
-    HICON m_icon = nullptr;
-    std::vector<std::unique_ptr<Win32Window>> m_windows;
-    std::vector<std::unique_ptr<Win32DeviceContext>> m_deviceContexts;
-    std::vector<Win32DeadlineTimer> m_deadlineTimers;
+    HICON icon_ = nullptr;
+    std::vector<std::unique_ptr<Win32Window>> windows_;
+    std::vector<std::unique_ptr<Win32DeviceContext>> deviceContexts_;
+    std::vector<Win32DeadlineTimer> deadlineTimers_;
 };
 
 // Window classes and procedures (win32_window.cpp).
@@ -171,4 +171,4 @@ inline WindowHandle ToHandle(HWND window) { return reinterpret_cast<WindowHandle
 // An icon with the image's ARGB pixels; null when it cannot be made.
 HICON CreateIconFromImage(const IconImage& image);
 
-} // namespace platform
+} // namespace platform::win32

@@ -87,8 +87,8 @@ void X11Platform::ReadFrameExtents(X11Window& window) {
         window.Frame = {static_cast<long>(extents[0]), static_cast<long>(extents[1]),
                         static_cast<long>(extents[2]), static_cast<long>(extents[3])};
     }
-    if (window.FrameReported && !reported && window.Centred) {
-        Recentre(window);
+    if (window.FrameReported && !reported && window.Centered) {
+        Recenter(window);
     }
 }
 

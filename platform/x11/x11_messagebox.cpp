@@ -222,7 +222,7 @@ int X11Platform::ShowMessageBox(WindowHandle owner, const std::string& text,
     style.Sizeable = false;
     WindowHandle handle = CreateFormWindow(style, box);
     MakeDialog(*Find(handle), parent);
-    MoveFrame(*Find(handle), CentredOn(parent, GetWindowSize(handle)));
+    MoveFrame(*Find(handle), CenteredOn(parent, GetWindowSize(handle)));
     std::vector<WindowHandle> disabled = DisableAllBut(handle);
     ShowWindow(handle, ShowCommand::Normal);
     Activate(*Find(handle));
@@ -275,7 +275,7 @@ WindowHandle X11Platform::VisibleOwnedWindow(WindowHandle owner) {
 // The frame's corner, in the root's coordinates: centred on the parent's
 // client area, or else on the primary monitor, and kept on the monitor of
 // that centre.
-Point X11Platform::CentredOn(WindowHandle parent, Size outer) {
+Point X11Platform::CenteredOn(WindowHandle parent, Size outer) {
     std::vector<Rect> monitors = Monitors(display_, root_);
     const Rect& primary = monitors.front();
     Point centre{(primary.Left + primary.Right) / 2, (primary.Top + primary.Bottom) / 2};

@@ -18,7 +18,7 @@ Size OuterSize(const X11Window& window) {
 }
 
 // As the form centres itself: integer halves, never off the top-left.
-Point CentreOffset(Size area, Size outer) {
+Point CenterOffset(Size area, Size outer) {
     return {std::max(0, (area.Width - outer.Width) / 2),
             std::max(0, (area.Height - outer.Height) / 2)};
 }
@@ -32,8 +32,8 @@ Size SizeOf(const Rect& area) { return {area.Right - area.Left, area.Bottom - ar
 void X11Platform::SetWindowPosition(WindowHandle handle, Point position) {
     if (X11Window* window = Find(handle); window != nullptr && window->Xid != 0) {
         Rect primary = Monitors(display_, root_).front();
-        window->Centred =
-            !window->FrameReported && position == CentreOffset(SizeOf(primary), OuterSize(*window));
+        window->Centered =
+            !window->FrameReported && position == CenterOffset(SizeOf(primary), OuterSize(*window));
         window->MovedByOthers = false;
         MoveFrame(*window, {primary.Left + position.X, primary.Top + position.Y});
     }
@@ -66,7 +66,7 @@ Size X11Platform::GetWindowSize(WindowHandle handle) {
 // does not, and sets _NET_FRAME_EXTENTS once it manages the window. Then
 // the caller has placed a frame of the client's size, and CenterGravity
 // has the manager keep that rectangle's centre for the real frame's, so
-// that the frame is centred as meant to within half a pixel (Recentre
+// that the frame is centred as meant to within half a pixel (Recenter
 // takes that half), without showing in a wrong place first (fluxbox,
 // mutter, kwin_x11 and xfwm4 centre so). Where the size is known, NorthWestGravity puts the frame's
 // corner on the one given: openbox, which answers, offsets a
@@ -94,13 +94,13 @@ void X11Platform::MoveFrame(X11Window& window, Point corner) {
 // window that was placed in the centre goes, with one move, where the real
 // frame is centred: at most a pixel away; unless someone else has moved
 // it in the meantime (NotePlace), whose place it keeps.
-void X11Platform::Recentre(X11Window& window) {
-    window.Centred = false;
+void X11Platform::Recenter(X11Window& window) {
+    window.Centered = false;
     if (window.Withdrawn || window.Maximized || window.MovedByOthers) {
         return;
     }
     Rect primary = Monitors(display_, root_).front();
-    Point offset = CentreOffset(SizeOf(primary), OuterSize(window));
+    Point offset = CenterOffset(SizeOf(primary), OuterSize(window));
     MoveFrame(window, {primary.Left + offset.X, primary.Top + offset.Y});
 }
 

@@ -117,7 +117,7 @@ private:
     // x11_placement.cpp: placing and centring with the frame
     void AskToPlace(X11Window& window);
     void MoveFrame(X11Window& window, Point corner);
-    void Recentre(X11Window& window);
+    void Recenter(X11Window& window);
     void NotePlace(X11Window& window, const XConfigureEvent& event);
 
     // x11_fixed_size.cpp: the size the program sets, kept against the manager
@@ -138,7 +138,7 @@ private:
     // x11_messagebox.cpp
     void RunModal(X11MessageBox& box, WindowHandle handle);
     WindowHandle VisibleOwnedWindow(WindowHandle owner);
-    Point CentredOn(WindowHandle parent, Size outer);
+    Point CenteredOn(WindowHandle parent, Size outer);
     void MakeDialog(X11Window& box, WindowHandle parent);
     std::vector<WindowHandle> DisableAllBut(WindowHandle keep);
 

@@ -68,7 +68,7 @@ TEST_F(WindowTest, StandardConstruction) {
     EXPECT_EQ(Null.OpenDeviceContexts(), 0);
 }
 
-TEST_F(WindowTest, ResizeRecomputesTheCentre) {
+TEST_F(WindowTest, ResizeRecomputesTheCenter) {
     TForm1& form = Create();
     Null.SetClientSize(form.Handle(), {139, 101});
     EXPECT_EQ(form.CenterX, 69);
@@ -104,7 +104,7 @@ TEST_F(WindowTest, HigherResolutionScalesTheFont) {
     EXPECT_EQ(form.ClientHeight(), 167);
 }
 
-TEST_F(WindowTest, FirstShowCentresTheFrameOnTheScreen) {
+TEST_F(WindowTest, FirstShowCentersTheFrameOnTheScreen) {
     Create();
     Application->Run();
     // The null frame adds 8 x 27 pixels: 146 x 163 outside.
@@ -223,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
         return "Command" + std::to_string(row.param.Command);
     });
 
-TEST_F(WindowTest, MaximisedWindowCentresOnTheLargerClientArea) {
+TEST_F(WindowTest, MaximisedWindowCentersOnTheLargerClientArea) {
     Null.StartupShowCommand = platform::startup::ShowMaximized;
     TForm1& form = Create();
     Application->Run();

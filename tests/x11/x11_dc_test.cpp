@@ -136,7 +136,7 @@ TEST_F(DrawingTest, LineToLeavesOutItsEndPixelAndMovesThePosition) {
     EXPECT_EQ(Count(drawn, kWhite), 20 + 20 + 20 + 10 + 10);
 }
 
-TEST_F(DrawingTest, WideLineIsCentredAndStopsBeforeItsEnd) {
+TEST_F(DrawingTest, WideLineIsCenteredAndStopsBeforeItsEnd) {
     dc_->SelectPen({kGreen, 3, PenStyle::Solid});
     dc_->MoveTo(10, 40);
     dc_->LineTo(30, 40);

@@ -149,7 +149,7 @@ protected:
 TEST_F(MessageBoxTest, IsAModalDialogOverTheClockThatKeepsTheClockTicking) {
     std::vector<unsigned long> transientFor, states, types;
     XSizeHints hints{};
-    int boxCentreX = 0, boxCentreY = 0, red = 0, paintsDuringBox = 0;
+    int boxCenterX = 0, boxCenterY = 0, red = 0, paintsDuringBox = 0;
     int ticksWhileOpen = 0;
     int result = RunBox("Error reading Timer1->OnTimer: Not enough timers available.", "Boom",
                         kErrorBox, [&](const BoxWindow& box) {
@@ -164,8 +164,8 @@ TEST_F(MessageBoxTest, IsAModalDialogOverTheClockThatKeepsTheClockTicking) {
                                 Window child = 0;
                                 XTranslateCoordinates(probe_, box.Xid, DefaultRootWindow(probe_), 0,
                                                       0, &x, &y, &child);
-                                boxCentreX = x + box.Width / 2;
-                                boxCentreY = y + box.Height / 2;
+                                boxCenterX = x + box.Width / 2;
+                                boxCenterY = y + box.Height / 2;
                                 red = RedPixels(ReadBox(box));
                                 paintsDuringBox = clockHandler_.Paints;
                                 SendDeleteWindow(probe_, clock_);
@@ -185,8 +185,8 @@ TEST_F(MessageBoxTest, IsAModalDialogOverTheClockThatKeepsTheClockTicking) {
     EXPECT_TRUE(hints.flags & PMinSize);
     EXPECT_EQ(hints.min_width, hints.max_width);
     EXPECT_EQ(hints.min_height, hints.max_height);
-    EXPECT_NEAR(boxCentreX, 300 + 138 / 2.0, 1) << "centred on the clock";
-    EXPECT_NEAR(boxCentreY, 200 + 136 / 2.0, 1);
+    EXPECT_NEAR(boxCenterX, 300 + 138 / 2.0, 1) << "centred on the clock";
+    EXPECT_NEAR(boxCenterY, 200 + 136 / 2.0, 1);
     EXPECT_GT(red, 300) << "no error icon";
     EXPECT_GE(ticksWhileOpen, 8) << "the timers stopped while the box was open";
     EXPECT_EQ(clockHandler_.Closes, 0) << "the clock took input while disabled";
@@ -331,7 +331,7 @@ protected:
     std::unique_ptr<FakeMonitors> monitors_;
 };
 
-TEST_F(MessageBoxOnMonitorsTest, WithoutAParentTheBoxIsCentredOnThePrimaryMonitor) {
+TEST_F(MessageBoxOnMonitorsTest, WithoutAParentTheBoxIsCenteredOnThePrimaryMonitor) {
     P().ShowWindow(clock_, platform::ShowCommand::Hide);
     int x = -1, y = -1;
     BoxWindow box = Open(x, y);

@@ -690,7 +690,7 @@ TEST_F(FakeManagerTest, PlacedInTheRequestThatCreatesItAndNotConfiguredBeforeThe
 // elsewhere stays, and so does one that someone else moved before the
 // frame came, whether a reparenting manager reported the move (a synthetic
 // event) or the server did when the manager moved the window itself.
-TEST_F(FakeManagerTest, CentredWindowIsCentredAgainByTheFrameUnlessSomeoneElseMovedIt) {
+TEST_F(FakeManagerTest, CenteredWindowIsCenteredAgainByTheFrameUnlessSomeoneElseMovedIt) {
     enum class Before { Nothing, SyntheticMove, RealMove };
     struct Case {
         const char* Name = "";
