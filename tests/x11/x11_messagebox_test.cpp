@@ -35,14 +35,7 @@ protected:
     void SetUp() override {
         BackendTest::SetUp();
         app_ = P().CreateApplicationWindow("clock");
-        platform::WindowStyle style;
-        style.Caption = "Clock";
-        style.ClientSize = {138, 136};
-        style.Owner = app_;
-        style.TopMost = true;
-        style.MaximizeBox = false;
-        style.Sizeable = false;
-        clock_ = P().CreateFormWindow(style, clockHandler_);
+        clock_ = P().CreateFormWindow(ClockStyle(app_, {0, 0}), clockHandler_);
         P().SetWindowPosition(clock_, {300, 200});
         P().ShowWindow(clock_, platform::ShowCommand::Normal);
         ASSERT_TRUE(PumpUntil([&] { return clockHandler_.Paints > 0; }));

@@ -22,18 +22,6 @@ constexpr unsigned long kFuncResize = 2, kFuncMove = 4, kFuncMinimize = 8, kFunc
 constexpr unsigned long kDecorBorder = 2, kDecorResize = 4, kDecorTitle = 8, kDecorMenu = 16,
                         kDecorMinimize = 32, kDecorMaximize = 64;
 
-WindowStyle ClockStyle(WindowHandle owner) {
-    WindowStyle style;
-    style.Caption = "Clock";
-    style.Position = {350, 158};
-    style.ClientSize = {138, 136};
-    style.Owner = owner;
-    style.TopMost = true;
-    style.MaximizeBox = false;
-    style.Sizeable = false;
-    return style;
-}
-
 int MapState(Display* display, WindowHandle window) {
     XWindowAttributes attributes{};
     XGetWindowAttributes(display, static_cast<Window>(window), &attributes);

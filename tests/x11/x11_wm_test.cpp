@@ -46,15 +46,7 @@ protected:
         ASSERT_TRUE(error_.empty()) << error_;
         Open(server_->Display());
         app_ = P().CreateApplicationWindow("clock");
-        platform::WindowStyle style;
-        style.Caption = "Clock";
-        style.Position = {350, 158};
-        style.ClientSize = {138, 136};
-        style.Owner = app_;
-        style.TopMost = true;
-        style.MaximizeBox = false;
-        style.Sizeable = false;
-        clock_ = P().CreateFormWindow(style, handler_);
+        clock_ = P().CreateFormWindow(ClockStyle(app_), handler_);
     }
 
     // The server gives the next test's connection the same window ids. An
