@@ -34,10 +34,9 @@ X11Window* X11Platform::Find(WindowHandle window) {
     return it == windows_.end() ? nullptr : it->second.get();
 }
 
-X11Window* X11Platform::FindByXid(::Window xid) {
-    X11Window* window = Find(static_cast<WindowHandle>(xid));
-    return window != nullptr && window->Xid == xid ? window : nullptr;
-}
+X11Window* X11Platform::FindByXid(::Window xid) { return Find(static_cast<WindowHandle>(xid)); }
+
+X11Window& X11Platform::WindowOf(WindowHandle window) { return *windows_.at(window); }
 
 WindowHandle X11Platform::CreateApplicationWindow(const std::string& title) {
     appTitle_ = title;
@@ -58,9 +57,7 @@ void X11Platform::SetApplicationIcon(const IconImage& icon) {
     icon_.assign({static_cast<unsigned long>(icon.Width), static_cast<unsigned long>(icon.Height)});
     icon_.insert(icon_.end(), icon.Pixels.begin(), icon.Pixels.end());
     for (auto& [handle, window] : windows_) {
-        if (window->Xid != 0) {
-            SetIcon(window->Xid);
-        }
+        SetIcon(window->Xid);
     }
 }
 
@@ -92,24 +89,20 @@ WindowHandle X11Platform::CreateFormWindow(const WindowStyle& style, WindowHandl
 }
 
 WindowHandle X11Platform::CreateMessageWindow(WindowHandler& handler) {
-    auto window = std::make_unique<X11Window>();
-    window->Handler = &handler;
     WindowHandle handle = nextMessageWindow_++;
-    windows_.emplace(handle, std::move(window));
+    messageWindows_.emplace(handle, &handler);
     return handle;
 }
 
 void X11Platform::DestroyWindow(WindowHandle handle) {
-    auto it = windows_.find(handle);
-    if (it == windows_.end()) {
+    timers_.KillAll(handle);
+    if (messageWindows_.erase(handle) != 0) {
         return;
     }
-    timers_.KillAll(handle);
+    auto it = windows_.find(handle);
     X11Window& window = *it->second;
     window.Dc.reset();
-    if (window.Xid != 0) {
-        XDestroyWindow(display_, window.Xid);
-    }
+    XDestroyWindow(display_, window.Xid);
     if (handle == appWindow_) {
         appWindow_ = 0;
     }
@@ -120,10 +113,10 @@ void X11Platform::DestroyWindow(WindowHandle handle) {
 // group's visible windows, and a mapped group leader would be a stray 1 x 1
 // window.
 void X11Platform::ShowWindow(WindowHandle handle, ShowCommand command) {
-    X11Window* window = Find(handle);
-    if (window == nullptr || window->Xid == 0 || handle == appWindow_) {
+    if (handle == appWindow_) {
         return;
     }
+    X11Window* window = &WindowOf(handle);
     switch (command) {
     case ShowCommand::Hide:
         if (!window->Withdrawn) {
@@ -155,14 +148,10 @@ void X11Platform::ShowWindow(WindowHandle handle, ShowCommand command) {
     }
 }
 
-Size X11Platform::GetClientSize(WindowHandle handle) {
-    X11Window* window = Find(handle);
-    return window != nullptr ? window->Client : Size{};
-}
+Size X11Platform::GetClientSize(WindowHandle handle) { return WindowOf(handle).Client; }
 
 DeviceContext* X11Platform::GetDC(WindowHandle handle) {
-    X11Window* window = Find(handle);
-    X11DeviceContext* dc = window != nullptr ? DeviceContextOf(*window) : nullptr;
+    X11DeviceContext* dc = DeviceContextOf(WindowOf(handle));
     if (dc != nullptr) {
         dc->Reset();
     }
@@ -172,7 +161,7 @@ DeviceContext* X11Platform::GetDC(WindowHandle handle) {
 void X11Platform::ReleaseDC(WindowHandle, DeviceContext*) {}
 
 X11DeviceContext* X11Platform::DeviceContextOf(X11Window& window) {
-    if (window.Xid != 0 && window.Dc == nullptr) {
+    if (window.Dc == nullptr) {
         window.Dc = X11DeviceContext::Create(display_, window.Xid, colors_, fonts_);
     }
     return window.Dc.get();

@@ -15,10 +15,7 @@ constexpr int kSizeRefusals = 3;
 } // namespace
 
 void X11Platform::SetClientSize(WindowHandle handle, Size client) {
-    X11Window* window = Find(handle);
-    if (window == nullptr || window->Xid == 0) {
-        return;
-    }
+    X11Window* window = &WindowOf(handle);
     Size size{std::max(1, client.Width), std::max(1, client.Height)};
     if (size == window->Client && size == window->Asked) {
         return;

@@ -313,7 +313,7 @@ void X11Platform::MakeDialog(X11Window& box, WindowHandle parent) {
 std::vector<WindowHandle> X11Platform::DisableAllBut(WindowHandle keep) {
     std::vector<WindowHandle> disabled;
     for (auto& [handle, window] : windows_) {
-        if (handle != keep && window->Xid != 0 && window->Enabled) {
+        if (handle != keep && window->Enabled) {
             window->Enabled = false;
             disabled.push_back(handle);
         }

@@ -30,13 +30,12 @@ Size SizeOf(const Rect& area) { return {area.Right - area.Left, area.Bottom - ar
 // Positions count from the primary monitor's corner, as on Windows, where
 // that corner is the origin of the screen.
 void X11Platform::SetWindowPosition(WindowHandle handle, Point position) {
-    if (X11Window* window = Find(handle); window != nullptr && window->Xid != 0) {
-        Rect primary = Monitors(display_, root_).front();
-        window->Centered =
-            !window->FrameReported && position == CenterOffset(SizeOf(primary), OuterSize(*window));
-        window->MovedByOthers = false;
-        MoveFrame(*window, {primary.Left + position.X, primary.Top + position.Y});
-    }
+    X11Window& window = WindowOf(handle);
+    Rect primary = Monitors(display_, root_).front();
+    window.Centered =
+        !window.FrameReported && position == CenterOffset(SizeOf(primary), OuterSize(window));
+    window.MovedByOthers = false;
+    MoveFrame(window, {primary.Left + position.X, primary.Top + position.Y});
 }
 
 // The place of a window comes back from the manager in ConfigureNotify
@@ -47,18 +46,15 @@ void X11Platform::AskToPlace(X11Window& window) {
 }
 
 Size X11Platform::GetWindowSize(WindowHandle handle) {
-    X11Window* window = Find(handle);
-    if (window == nullptr) {
-        return {};
-    }
-    if (window->Xid != 0 && !window->ExtentsKnown) {
-        if (window->Withdrawn) {
-            RequestFrameExtents(*window);
+    X11Window& window = WindowOf(handle);
+    if (!window.ExtentsKnown) {
+        if (window.Withdrawn) {
+            RequestFrameExtents(window);
         } else {
-            ReadFrameExtents(*window);
+            ReadFrameExtents(window);
         }
     }
-    return OuterSize(*window);
+    return OuterSize(window);
 }
 
 // NOTE: the frame's size is known before the window is mapped only where

@@ -84,8 +84,11 @@ public:
 
 private:
     // x11_create.cpp: creation and handles
+    // The window, if the program has not destroyed it.
     X11Window* Find(WindowHandle window);
     X11Window* FindByXid(::Window xid);
+    // A window that the program holds: its handle is trusted.
+    X11Window& WindowOf(WindowHandle window);
     ::Window CreateXWindow(Point position, Size size, long eventMask);
     void Recreate(X11Window& window);
     void DropEventsOf(::Window xid);
@@ -134,6 +137,7 @@ private:
                                 Message& message) const;
     void TranslateInput(const XEvent& event, X11Window& window, Message& message);
     void DispatchPaint(WindowHandle handle);
+    WindowHandler* TimerHandlerOf(WindowHandle handle);
 
     // x11_messagebox.cpp
     void RunModal(X11MessageBox& box, WindowHandle handle);
@@ -161,6 +165,8 @@ private:
     X11Timers timers_;
     X11Clock clock_;
     std::unordered_map<WindowHandle, std::unique_ptr<X11Window>> windows_;
+    // The message windows: a handler for their timers, and no X resource.
+    std::unordered_map<WindowHandle, WindowHandler*> messageWindows_;
     WindowHandle appWindow_ = 0;
     std::string appTitle_;
     std::vector<unsigned long> icon_; // _NET_WM_ICON: width, height, ARGB pixels

@@ -37,7 +37,7 @@ struct ManagerStates {
 
 // What the backend keeps of one window.
 struct X11Window {
-    ::Window Xid = 0; // 0 for a message window
+    ::Window Xid = 0;
     WindowHandler* Handler = nullptr;
     WindowHandle Owner = 0;
     std::string Caption;

@@ -272,13 +272,6 @@ TEST_F(WindowTest, SizeChangeRepaintsTheWholeClientArea) {
     }
 }
 
-TEST_F(WindowTest, MessageWindowHasNoDeviceContext) {
-    RecordingHandler handler;
-    WindowHandle window = P().CreateMessageWindow(handler);
-    EXPECT_EQ(P().GetDC(window), nullptr);
-    EXPECT_NE(P().GetDC(clock_), nullptr);
-}
-
 // Another client destroys the window after a tick has drawn on it: the run
 // ends with exit code 1 and one line that says so. The drawing that was on
 // its way to the window, and the teardown's own destruction of it, are
