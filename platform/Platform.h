@@ -41,7 +41,7 @@ struct Rect {
     bool operator==(const Rect&) const = default;
 };
 
-enum class PenStyle { Solid, Dash, Dot, DashDot, DashDotDot, Clear, InsideFrame };
+enum class PenStyle { Solid };
 enum class BrushStyle { Solid, Clear };
 
 struct PenDesc {
@@ -92,7 +92,7 @@ public:
     virtual void Ellipse(int x1, int y1, int x2, int y2) = 0;
     // The top-left corner of the text's cell at (x, y); with an opaque
     // background mode the cell is filled with the background colour first.
-    virtual void TextOut(int x, int y, std::string_view text) = 0;
+    virtual void WriteText(int x, int y, std::string_view text) = 0;
     virtual void MoveTo(int x, int y) = 0;
     // From the current position to (x, y), leaving out the pixel at (x, y).
     virtual void LineTo(int x, int y) = 0;
@@ -103,7 +103,7 @@ public:
 };
 
 // The ways to show a window: the subset of SW_* that the program uses.
-enum class ShowCommand { Hide, Normal, Minimized, Maximized, Restore };
+enum class ShowCommand { Hide, Normal, Minimized, Maximized };
 
 struct WindowStyle {
     std::string Caption;
@@ -118,7 +118,7 @@ struct WindowStyle {
 };
 
 // What a window of the backend reports; the backend calls these from
-// DispatchMessage (and from its own modal loops), on the GUI thread.
+// DispatchToHandler (and from its own modal loops), on the GUI thread.
 // A handler must not let an exception escape: the component layer catches
 // and reports them before they reach the backend.
 class WindowHandler {
@@ -164,15 +164,22 @@ struct IconImage {
     std::vector<std::uint32_t> Pixels;
 };
 
-// Message box flags and results, with the values of Windows.
-inline constexpr unsigned MB_OK = 0x0;
-inline constexpr unsigned MB_ICONERROR = 0x10;
-inline constexpr int IDOK = 1;
+// Message box flags and results, with the values of Windows (MB_OK,
+// MB_ICONERROR, IDOK), under names of their own: <windows.h> defines those
+// as macros.
+namespace messagebox {
+inline constexpr unsigned Ok = 0x0;
+inline constexpr unsigned IconError = 0x10;
+inline constexpr int IdOk = 1;
+} // namespace messagebox
 
-// Show commands of the process start-up information.
-inline constexpr int SW_SHOWMAXIMIZED = 3;
-inline constexpr int SW_SHOWMINNOACTIVE = 7;
-inline constexpr int SW_SHOWDEFAULT = 10;
+// Show commands of the process start-up information, with the values of
+// Windows (SW_SHOWMAXIMIZED, SW_SHOWMINNOACTIVE, SW_SHOWDEFAULT).
+namespace startup {
+inline constexpr int ShowMaximized = 3;
+inline constexpr int ShowMinNoActive = 7;
+inline constexpr int ShowDefault = 10;
+} // namespace startup
 
 class Platform {
 public:
@@ -183,12 +190,11 @@ public:
     // icon, and it owns every other window of the program.
     virtual WindowHandle CreateApplicationWindow(const std::string& title) = 0;
     virtual void SetApplicationIcon(const IconImage& icon) = 0;
-    virtual WindowHandle CreateWindow(const WindowStyle& style, WindowHandler& handler) = 0;
+    virtual WindowHandle CreateFormWindow(const WindowStyle& style, WindowHandler& handler) = 0;
     // A hidden window that only receives messages (timers).
     virtual WindowHandle CreateMessageWindow(WindowHandler& handler) = 0;
     virtual void DestroyWindow(WindowHandle window) = 0;
     virtual void ShowWindow(WindowHandle window, ShowCommand command) = 0;
-    virtual bool IsWindowVisible(WindowHandle window) = 0;
     // Moves the outer top-left corner of the window.
     virtual void SetWindowPosition(WindowHandle window, Point position) = 0;
     virtual void SetClientSize(WindowHandle window, Size client) = 0;
@@ -196,11 +202,6 @@ public:
     virtual Size GetClientSize(WindowHandle window) = 0;
     // The outer size, frame included.
     virtual Size GetWindowSize(WindowHandle window) = 0;
-    virtual void SetWindowCaption(WindowHandle window, const std::string& caption) = 0;
-    // Enabling and disabling input, as EnableWindow.
-    virtual void EnableWindow(WindowHandle window, bool enabled) = 0;
-    // Asks for a Paint of the whole client area.
-    virtual void InvalidateWindow(WindowHandle window) = 0;
 
     // --- Screen ---
     virtual Size GetScreenSize() = 0;
@@ -219,27 +220,27 @@ public:
 
     // --- Message queue ---
     // Takes the next message without waiting; false when there is none.
-    virtual bool PeekMessage(Message& message) = 0;
+    virtual bool TakeMessage(Message& message) = 0;
     // Blocks until a message can be taken.
     virtual void WaitMessage() = 0;
     // Translates and dispatches to the window's handler.
-    virtual void DispatchMessage(const Message& message) = 0;
+    virtual void DispatchToHandler(const Message& message) = 0;
     virtual void PostQuitMessage(int exitCode) = 0;
 
     // --- Dialogs ---
     // Modal: returns when the user has closed the box. Its own loop goes on
     // dispatching timers and repaints; the owner's other windows take no
     // input meanwhile.
-    virtual int MessageBox(WindowHandle owner, const std::string& text, const std::string& caption,
-                           unsigned flags) = 0;
+    virtual int ShowMessageBox(WindowHandle owner, const std::string& text,
+                               const std::string& caption, unsigned flags) = 0;
 
     // --- Process ---
     virtual LocalTime GetLocalTime() = 0;
-    // The show command of the process start-up information, else SW_SHOWDEFAULT.
+    // The show command of the process start-up information, else startup::ShowDefault.
     virtual int GetStartupShowCommand() = 0;
     virtual std::string GetExecutablePath() = 0;
     // The bytes of a resource of the program (RCDATA or embedded), by name.
-    virtual std::optional<std::string_view> FindResource(std::string_view name) = 0;
+    virtual std::optional<std::string_view> FindResourceBytes(std::string_view name) = 0;
 };
 
 // The backend in force. Set once at start-up (or by a test).

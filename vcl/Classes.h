@@ -3,7 +3,9 @@
 // Objects, components and ownership: an owner destroys what it owns.
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TObject {
@@ -16,6 +18,24 @@ public:
 
 // A handler bound to its object, as a method pointer and instance.
 using TNotifyEvent = std::function<void(TObject* Sender)>;
+
+// A value and its identifier in a form resource.
+template <class T> struct TIdentMapEntry {
+    std::string_view Ident;
+    T Value;
+};
+
+// The value that Map gives Ident; none when Map does not name it.
+template <class TMap> auto IdentToValue(std::string_view Ident, const TMap& Map) {
+    std::optional<decltype(std::begin(Map)->Value)> value;
+    for (const auto& entry : Map) {
+        if (entry.Ident == Ident) {
+            value = entry.Value;
+            break;
+        }
+    }
+    return value;
+}
 
 class TPropertyValue;
 

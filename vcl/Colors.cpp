@@ -1,10 +1,11 @@
 #include "vcl/Colors.h"
 
 #include <array>
-#include <utility>
+
+#include "vcl/Classes.h"
 
 std::optional<TColor> IdentToColor(std::string_view Ident) {
-    static constexpr std::array<std::pair<std::string_view, TColor>, 16> names{{
+    static constexpr std::array<TIdentMapEntry<TColor>, 16> names{{
         {"clBlack", clBlack},
         {"clMaroon", clMaroon},
         {"clGreen", clGreen},
@@ -22,10 +23,5 @@ std::optional<TColor> IdentToColor(std::string_view Ident) {
         {"clAqua", clAqua},
         {"clWhite", clWhite},
     }};
-    for (const auto& [name, color] : names) {
-        if (name == Ident) {
-            return color;
-        }
-    }
-    return std::nullopt;
+    return IdentToValue(Ident, names);
 }

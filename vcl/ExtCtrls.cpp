@@ -42,13 +42,11 @@ void TTimer::UpdateTimer() {
 
 // A failing handler is reported, and the timer stays armed.
 void TTimer::Timer(int) {
-    try {
+    CatchAndReport(this, [&] {
         if (FOnTimer) {
             FOnTimer(this);
         }
-    } catch (...) {
-        Application->HandleException(this);
-    }
+    });
 }
 
 void TTimer::ReadProperty(const std::string& Name, const TPropertyValue& Value) {

@@ -1,8 +1,10 @@
 #include "vcl/Forms.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
+#include <optional>
 
 #include "vcl/FormReader.h"
 #include "vcl/Icon.h"
@@ -23,29 +25,17 @@ int TScreen::Height() const { return platform::Current().GetScreenSize().Height;
 // --- TFormWindow ---
 
 void TFormWindow::Paint(platform::DeviceContext& DC) {
-    try {
-        FForm.PaintWindow(DC);
-    } catch (...) {
-        Application->HandleException(&FForm);
-    }
+    CatchAndReport(&FForm, [&] { FForm.PaintWindow(DC); });
     FForm.FreeDeviceContexts();
 }
 
 void TFormWindow::Resized(platform::Size) {
-    try {
-        FForm.Resize();
-    } catch (...) {
-        Application->HandleException(&FForm);
-    }
+    CatchAndReport(&FForm, [&] { FForm.Resize(); });
     FForm.FreeDeviceContexts();
 }
 
 void TFormWindow::CloseRequested() {
-    try {
-        FForm.Close();
-    } catch (...) {
-        Application->HandleException(&FForm);
-    }
+    CatchAndReport(&FForm, [&] { FForm.Close(); });
     FForm.FreeDeviceContexts();
 }
 
@@ -53,30 +43,49 @@ void TFormWindow::CloseRequested() {
 
 namespace {
 
+constexpr std::array<TIdentMapEntry<TBorderIcon>, 4> kBorderIcons{{
+    {"biSystemMenu", biSystemMenu},
+    {"biMinimize", biMinimize},
+    {"biMaximize", biMaximize},
+    {"biHelp", biHelp},
+}};
+
+constexpr std::array<TIdentMapEntry<TFormBorderStyle>, 6> kBorderStyles{{
+    {"bsNone", bsNone},
+    {"bsSingle", bsSingle},
+    {"bsSizeable", bsSizeable},
+    {"bsDialog", bsDialog},
+    {"bsToolWindow", bsToolWindow},
+    {"bsSizeToolWin", bsSizeToolWin},
+}};
+
+// Of the form styles and positions, the two that a window of this program
+// can take.
+constexpr std::array<TIdentMapEntry<TFormStyle>, 2> kFormStyles{{
+    {"fsNormal", fsNormal},
+    {"fsStayOnTop", fsStayOnTop},
+}};
+
+constexpr std::array<TIdentMapEntry<TPosition>, 2> kPositions{{
+    {"poDesigned", poDesigned},
+    {"poScreenCenter", poScreenCenter},
+}};
+
 TBorderIcon BorderIconNamed(const std::string& Name) {
-    if (Name == "biSystemMenu") {
-        return biSystemMenu;
+    const std::optional<TBorderIcon> icon = IdentToValue(Name, kBorderIcons);
+    if (!icon) {
+        throw EReadError("Invalid border icon " + Name);
     }
-    if (Name == "biMinimize") {
-        return biMinimize;
-    }
-    if (Name == "biMaximize") {
-        return biMaximize;
-    }
-    if (Name == "biHelp") {
-        return biHelp;
-    }
-    throw EReadError("Invalid border icon " + Name);
+    return *icon;
 }
 
-TFormBorderStyle BorderStyleNamed(const std::string& Name) {
-    static const std::vector<std::string> styles{"bsNone",   "bsSingle",     "bsSizeable",
-                                                 "bsDialog", "bsToolWindow", "bsSizeToolWin"};
-    const auto it = std::find(styles.begin(), styles.end(), Name);
-    if (it == styles.end()) {
+// The value that Map gives the identifier, or EReadError.
+template <class TMap> auto ValueNamed(const std::string& Ident, const TMap& Map) {
+    const auto value = IdentToValue(Ident, Map);
+    if (!value) {
         throw EReadError("Invalid property value");
     }
-    return static_cast<TFormBorderStyle>(it - styles.begin());
+    return *value;
 }
 
 } // namespace
@@ -120,7 +129,7 @@ void TForm::CreateHandle() {
     style.MinimizeBox = style.SystemMenu && (BorderIcons & biMinimize) != 0;
     style.MaximizeBox = style.SystemMenu && (BorderIcons & biMaximize) != 0;
     style.Sizeable = BorderStyle == bsSizeable || BorderStyle == bsSizeToolWin;
-    FHandle = platform::Current().CreateWindow(style, FWindow);
+    FHandle = platform::Current().CreateFormWindow(style, FWindow);
 }
 
 int TForm::ClientWidth() const {
@@ -146,8 +155,6 @@ void TForm::SetClientHeight(int Value) {
     }
     platform::Current().SetClientSize(FHandle, {ClientWidth(), Value});
 }
-
-bool TForm::Showing() const { return FHandle != 0 && platform::Current().IsWindowVisible(FHandle); }
 
 void TForm::Show() {
     ShowAs(WindowState == wsMaximized ? platform::ShowCommand::Maximized
@@ -237,17 +244,11 @@ void TForm::ReadProperty(const std::string& Name, const TPropertyValue& Value) {
             BorderIcons |= BorderIconNamed(icon);
         }
     } else if (Name == "BorderStyle") {
-        BorderStyle = BorderStyleNamed(Value.AsIdent());
+        BorderStyle = ValueNamed(Value.AsIdent(), kBorderStyles);
     } else if (Name == "FormStyle") {
-        if (Value.AsIdent() != "fsNormal" && Value.AsIdent() != "fsStayOnTop") {
-            throw EReadError("Invalid property value");
-        }
-        FormStyle = Value.AsIdent() == "fsStayOnTop" ? fsStayOnTop : fsNormal;
+        FormStyle = ValueNamed(Value.AsIdent(), kFormStyles);
     } else if (Name == "Position") {
-        if (Value.AsIdent() != "poDesigned" && Value.AsIdent() != "poScreenCenter") {
-            throw EReadError("Invalid property value");
-        }
-        Position = Value.AsIdent() == "poScreenCenter" ? poScreenCenter : poDesigned;
+        Position = ValueNamed(Value.AsIdent(), kPositions);
     } else if (Name == "OnResize") {
         OnResize = Value.AsMethod();
     } else if (Name == "PixelsPerInch") {
@@ -269,7 +270,7 @@ void TForm::ReadForm(std::string_view ClassName, const TPublishedTable& Table) {
     std::string resource(ClassName);
     std::transform(resource.begin(), resource.end(), resource.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    const std::optional<std::string_view> text = platform::Current().FindResource(resource);
+    const std::optional<std::string_view> text = platform::Current().FindResourceBytes(resource);
     if (!text) {
         throw EResNotFound("Resource " + std::string(ClassName) + " not found");
     }
@@ -339,7 +340,7 @@ TApplication::~TApplication() {
 }
 
 void TApplication::LoadIcon() {
-    const std::optional<std::string_view> art = platform::Current().FindResource("MAINICON");
+    const std::optional<std::string_view> art = platform::Current().FindResourceBytes("MAINICON");
     if (art) {
         platform::Current().SetApplicationIcon(DecodeIconArt(*art));
     }
@@ -348,14 +349,13 @@ void TApplication::LoadIcon() {
 void TApplication::SetTitle(const std::string& Title) { FTitle = Title.substr(0, 255); }
 
 void TApplication::Run() {
-    FRunning = true;
     if (FMainForm != nullptr) {
         switch (platform::Current().GetStartupShowCommand()) {
-        case platform::SW_SHOWMAXIMIZED:
+        case platform::startup::ShowMaximized:
             FMainForm->WindowState = wsMaximized;
             FMainForm->Show();
             break;
-        case platform::SW_SHOWMINNOACTIVE:
+        case platform::startup::ShowMinNoActive:
             FMainForm->ShowAs(platform::ShowCommand::Minimized);
             break;
         default:
@@ -366,14 +366,13 @@ void TApplication::Run() {
     while (!FTerminated) {
         HandleMessage();
     }
-    FRunning = false;
 }
 
 void TApplication::Terminate() { platform::Current().PostQuitMessage(0); }
 
 bool TApplication::ProcessMessage() {
     platform::Message message;
-    if (!platform::Current().PeekMessage(message)) {
+    if (!platform::Current().TakeMessage(message)) {
         return false;
     }
     if (message.Kind == platform::MessageKind::Quit) {
@@ -381,11 +380,7 @@ bool TApplication::ProcessMessage() {
         FExitCode = static_cast<int>(message.Param);
         return true;
     }
-    try {
-        platform::Current().DispatchMessage(message);
-    } catch (...) {
-        HandleException(this);
-    }
+    CatchAndReport(this, [&] { platform::Current().DispatchToHandler(message); });
     return true;
 }
 
@@ -410,8 +405,8 @@ void TApplication::HandleException(TObject*) {
 }
 
 void TApplication::ShowException(const Exception& E) {
-    platform::Current().MessageBox(FHandle, WithFullStop(E.Message()), FTitle,
-                                   platform::MB_OK | platform::MB_ICONERROR);
+    platform::Current().ShowMessageBox(FHandle, WithFullStop(E.Message()), FTitle,
+                                       platform::messagebox::Ok | platform::messagebox::IconError);
 }
 
 // --- Run time ---

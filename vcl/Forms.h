@@ -31,7 +31,6 @@ public:
     int PixelsPerInch() const { return FPixelsPerInch; }
     int Width() const;
     int Height() const;
-    int FormCount() const { return static_cast<int>(FForms.size()); }
 
 private:
     friend class TForm;
@@ -76,7 +75,6 @@ public:
 
     platform::WindowHandle Handle() override;
     bool HandleAllocated() const override { return FHandle != 0; }
-    bool Showing() const;
 
     void Show();
     // The first showing: places the window (Position) and shows it so.
@@ -158,11 +156,20 @@ private:
     platform::WindowHandle FHandle = 0;
     bool FTerminated = false;
     int FExitCode = 0;
-    bool FRunning = false;
 };
 
 extern TApplication* Application;
 extern TScreen* Screen;
+
+// Runs Action and hands what it raises to Application->HandleException: a
+// handler that the backend calls lets no exception escape into it.
+template <class TAction> void CatchAndReport(TObject* Sender, const TAction& Action) {
+    try {
+        Action();
+    } catch (...) {
+        Application->HandleException(Sender);
+    }
+}
 
 // The part of the run time around the program's entry: creates the screen
 // and application objects, and at the end destroys the application with

@@ -1,12 +1,13 @@
 #include "vcl/Graphics.h"
 
+#include <array>
+#include <optional>
+
 #include "vcl/PropertyValue.h"
 #include "vcl/SysUtils.h"
 #include "vcl/Windows.h"
 
-platform::PenDesc TPen::Desc() const {
-    return {Color, Width, static_cast<platform::PenStyle>(Style)};
-}
+platform::PenDesc TPen::Desc() const { return {Color, Width, platform::PenStyle::Solid}; }
 
 platform::BrushDesc TBrush::Desc() const {
     return {Color, Style == bsSolid ? platform::BrushStyle::Solid : platform::BrushStyle::Clear};
@@ -38,20 +39,27 @@ bool Describes(const platform::FontDesc& Desc, const TFont& Font) {
            Desc.Name == Font.Name;
 }
 
+constexpr std::array<TIdentMapEntry<TFontStyle>, 4> kFontStyles{{
+    {"fsBold", fsBold},
+    {"fsItalic", fsItalic},
+    {"fsUnderline", fsUnderline},
+    {"fsStrikeOut", fsStrikeOut},
+}};
+
+constexpr std::array<TIdentMapEntry<int>, 3> kCharsets{{
+    {"ANSI_CHARSET", ANSI_CHARSET},
+    {"DEFAULT_CHARSET", DEFAULT_CHARSET},
+    {"SYMBOL_CHARSET", SYMBOL_CHARSET},
+}};
+
 TFontStyles ReadFontStyles(const TPropertyValue& Value) {
     TFontStyles styles = 0;
     for (const std::string& element : Value.AsSet()) {
-        if (element == "fsBold") {
-            styles |= fsBold;
-        } else if (element == "fsItalic") {
-            styles |= fsItalic;
-        } else if (element == "fsUnderline") {
-            styles |= fsUnderline;
-        } else if (element == "fsStrikeOut") {
-            styles |= fsStrikeOut;
-        } else {
+        const std::optional<TFontStyle> style = IdentToValue(element, kFontStyles);
+        if (!style) {
             throw EReadError("Invalid font style " + element);
         }
+        styles |= *style;
     }
     return styles;
 }
@@ -61,16 +69,11 @@ int ReadCharset(const TPropertyValue& Value) {
         return static_cast<int>(Value.AsInteger());
     }
     const std::string& ident = Value.AsIdent();
-    if (ident == "ANSI_CHARSET") {
-        return ANSI_CHARSET;
+    const std::optional<int> charset = IdentToValue(ident, kCharsets);
+    if (!charset) {
+        throw EReadError("Invalid charset " + ident);
     }
-    if (ident == "DEFAULT_CHARSET") {
-        return DEFAULT_CHARSET;
-    }
-    if (ident == "SYMBOL_CHARSET") {
-        return SYMBOL_CHARSET;
-    }
-    throw EReadError("Invalid charset " + ident);
+    return *charset;
 }
 
 } // namespace
@@ -164,7 +167,7 @@ void TCanvas::Ellipse(int X1, int Y1, int X2, int Y2) {
 
 void TCanvas::TextOut(int X, int Y, const std::string& Text) {
     RequiredState(csFont | csBrush);
-    FHandle->TextOut(X, Y, Text);
+    FHandle->WriteText(X, Y, Text);
     MoveTo(X + TextWidth(Text), Y);
 }
 

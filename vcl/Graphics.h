@@ -9,7 +9,7 @@
 #include "platform/Platform.h"
 #include "vcl/Colors.h"
 
-enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
+enum TPenStyle { psSolid };
 enum TBrushStyle { bsSolid, bsClear };
 
 enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };

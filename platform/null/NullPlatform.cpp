@@ -12,55 +12,55 @@ namespace platform::null {
 class NullPlatform::NullDC : public DeviceContext {
 public:
     NullDC(NullPlatform& owner, WindowHandle window, bool inPaint)
-        : FOwner(owner), FWindow(window), FInPaint(inPaint) {}
+        : owner_(owner), window_(window), inPaint_(inPaint) {}
 
     void SelectPen(const PenDesc& pen) override {
-        FPen = pen;
+        pen_ = pen;
         Log("SelectPen", {static_cast<int>(pen.Color), pen.Width});
     }
     void SelectBrush(const BrushDesc& brush) override {
-        FBrush = brush;
+        brush_ = brush;
         Log("SelectBrush", {static_cast<int>(brush.Color)});
     }
     void SelectFont(const FontDesc& font) override {
-        FFont = font;
+        font_ = font;
         Log("SelectFont", {font.Height}, font.Name);
     }
     void SetTextColor(ColorRef color) override {
-        FTextColor = color;
+        textColor_ = color;
         Log("SetTextColor", {static_cast<int>(color)});
     }
     void SetBkColor(ColorRef color) override {
-        FBkColor = color;
+        bkColor_ = color;
         Log("SetBkColor", {static_cast<int>(color)});
     }
     void SetBkMode(BackgroundMode mode) override {
-        FBkMode = mode;
+        bkMode_ = mode;
         Log("SetBkMode", {static_cast<int>(mode)});
     }
     void Ellipse(int x1, int y1, int x2, int y2) override { Log("Ellipse", {x1, y1, x2, y2}); }
-    void TextOut(int x, int y, std::string_view text) override { Log("TextOut", {x, y}, text); }
+    void WriteText(int x, int y, std::string_view text) override { Log("TextOut", {x, y}, text); }
     void MoveTo(int x, int y) override { Log("MoveTo", {x, y}); }
     void LineTo(int x, int y) override { Log("LineTo", {x, y}); }
     void FillRect(const Rect& r) override { Log("FillRect", {r.Left, r.Top, r.Right, r.Bottom}); }
-    Size TextExtent(std::string_view text) override { return FOwner.Measure(FFont, text); }
+    Size TextExtent(std::string_view text) override { return owner_.Measure(font_, text); }
 
 private:
     void Log(const char* op, std::vector<int> args, std::string_view text = {}) {
-        FOwner.Calls.push_back({op, std::move(args), std::string(text), FWindow, FInPaint, FPen,
-                                FBrush, FFont, FTextColor, FBkColor, FBkMode});
+        owner_.Calls.push_back({op, std::move(args), std::string(text), window_, inPaint_, pen_,
+                                brush_, font_, textColor_, bkColor_, bkMode_});
     }
 
-    NullPlatform& FOwner;
-    WindowHandle FWindow;
-    bool FInPaint;
+    NullPlatform& owner_;
+    WindowHandle window_;
+    bool inPaint_;
     // The defaults of a fresh GDI context.
-    PenDesc FPen{0x000000, 1, PenStyle::Solid};
-    BrushDesc FBrush{0xFFFFFF, BrushStyle::Solid};
-    FontDesc FFont{"System", 16, true, false, false, false, 1};
-    ColorRef FTextColor = 0x000000;
-    ColorRef FBkColor = 0xFFFFFF;
-    BackgroundMode FBkMode = BackgroundMode::Opaque;
+    PenDesc pen_{0x000000, 1, PenStyle::Solid};
+    BrushDesc brush_{0xFFFFFF, BrushStyle::Solid};
+    FontDesc font_{"System", 16, true, false, false, false, 1};
+    ColorRef textColor_ = 0x000000;
+    ColorRef bkColor_ = 0xFFFFFF;
+    BackgroundMode bkMode_ = BackgroundMode::Opaque;
 };
 
 NullPlatform::NullPlatform() {
@@ -73,15 +73,15 @@ NullPlatform::NullPlatform() {
 
 std::vector<WindowHandle> NullPlatform::Windows() const {
     std::vector<WindowHandle> handles;
-    for (const auto& [handle, state] : FWindows) {
+    for (const auto& [handle, state] : windows_) {
         handles.push_back(handle);
     }
     return handles;
 }
 
 WindowHandle NullPlatform::Add(WindowState state) {
-    const WindowHandle handle = FNextHandle++;
-    FWindows.emplace(handle, std::move(state));
+    const WindowHandle handle = nextHandle_++;
+    windows_.emplace(handle, std::move(state));
     return handle;
 }
 
@@ -92,7 +92,7 @@ WindowHandle NullPlatform::CreateApplicationWindow(const std::string& title) {
     return Add(std::move(state));
 }
 
-WindowHandle NullPlatform::CreateWindow(const WindowStyle& style, WindowHandler& handler) {
+WindowHandle NullPlatform::CreateFormWindow(const WindowStyle& style, WindowHandler& handler) {
     WindowState state;
     state.Style = style;
     state.Handler = &handler;
@@ -115,7 +115,7 @@ void NullPlatform::DestroyWindow(WindowHandle window) {
     state.Visible = false;
     state.Handler = nullptr;
     std::erase_if(Timers, [&](const auto& timer) { return timer.first.first == window; });
-    std::erase_if(FQueue, [&](const Message& m) { return m.Window == window; });
+    std::erase_if(queue_, [&](const Message& m) { return m.Window == window; });
 }
 
 void NullPlatform::Resize(WindowHandle window, Size client) {
@@ -145,8 +145,6 @@ void NullPlatform::ShowWindow(WindowHandle window, ShowCommand command) {
     }
 }
 
-bool NullPlatform::IsWindowVisible(WindowHandle window) { return State(window).Visible; }
-
 void NullPlatform::SetWindowPosition(WindowHandle window, Point position) {
     State(window).Position = position;
 }
@@ -162,26 +160,16 @@ Size NullPlatform::GetWindowSize(WindowHandle window) {
             client.Height + FrameExtents.Top + FrameExtents.Bottom};
 }
 
-void NullPlatform::SetWindowCaption(WindowHandle window, const std::string& caption) {
-    State(window).Style.Caption = caption;
-}
-
-void NullPlatform::EnableWindow(WindowHandle window, bool enabled) {
-    State(window).Enabled = enabled;
-}
-
-void NullPlatform::InvalidateWindow(WindowHandle window) { Post(MessageKind::Paint, window); }
-
 DeviceContext* NullPlatform::GetDC(WindowHandle window) {
     if (RefuseDeviceContexts) {
         return nullptr;
     }
-    ++FOpenContexts;
+    ++openContexts_;
     return new NullDC(*this, window, false);
 }
 
 void NullPlatform::ReleaseDC(WindowHandle, DeviceContext* dc) {
-    --FOpenContexts;
+    --openContexts_;
     delete dc;
 }
 
@@ -210,20 +198,20 @@ void NullPlatform::Post(MessageKind kind, WindowHandle window, std::intptr_t par
     message.Kind = kind;
     message.Window = window;
     message.Param = param;
-    FQueue.push_back(message);
+    queue_.push_back(message);
 }
 
-bool NullPlatform::PeekMessage(Message& message) {
-    if (!FQueue.empty()) {
-        message = FQueue.front();
-        FQueue.pop_front();
+bool NullPlatform::TakeMessage(Message& message) {
+    if (!queue_.empty()) {
+        message = queue_.front();
+        queue_.pop_front();
         return true;
     }
-    if (FQuitPosted) {
-        FQuitPosted = false;
+    if (quitPosted_) {
+        quitPosted_ = false;
         message = {};
         message.Kind = MessageKind::Quit;
-        message.Param = FQuitCode;
+        message.Param = quitCode_;
         return true;
     }
     return false;
@@ -236,9 +224,9 @@ void NullPlatform::WaitMessage() {
     }
 }
 
-void NullPlatform::DispatchMessage(const Message& message) {
-    const auto it = FWindows.find(message.Window);
-    if (it == FWindows.end() || it->second.Handler == nullptr) {
+void NullPlatform::DispatchToHandler(const Message& message) {
+    const auto it = windows_.find(message.Window);
+    if (it == windows_.end() || it->second.Handler == nullptr) {
         return;
     }
     WindowHandler& handler = *it->second.Handler;
@@ -266,28 +254,28 @@ void NullPlatform::DispatchMessage(const Message& message) {
 
 void NullPlatform::DispatchAll() {
     Message message;
-    while (PeekMessage(message)) {
+    while (TakeMessage(message)) {
         if (message.Kind == MessageKind::Quit) {
-            FQuitPosted = true;
-            FQuitCode = static_cast<int>(message.Param);
+            quitPosted_ = true;
+            quitCode_ = static_cast<int>(message.Param);
             return;
         }
-        DispatchMessage(message);
+        DispatchToHandler(message);
     }
 }
 
 void NullPlatform::PostQuitMessage(int exitCode) {
-    FQuitPosted = true;
-    FQuitCode = exitCode;
+    quitPosted_ = true;
+    quitCode_ = exitCode;
 }
 
 // The box's own loop runs the hook; the program's other windows take no
 // input meanwhile.
-int NullPlatform::MessageBox(WindowHandle owner, const std::string& text,
-                             const std::string& caption, unsigned flags) {
+int NullPlatform::ShowMessageBox(WindowHandle owner, const std::string& text,
+                                 const std::string& caption, unsigned flags) {
     MessageBoxes.push_back({owner, text, caption, flags});
     std::vector<WindowHandle> disabled;
-    for (auto& [handle, state] : FWindows) {
+    for (auto& [handle, state] : windows_) {
         if (state.Enabled && !state.IsMessageWindow && !state.Destroyed) {
             state.Enabled = false;
             disabled.push_back(handle);
@@ -299,19 +287,19 @@ int NullPlatform::MessageBox(WindowHandle owner, const std::string& text,
     for (WindowHandle handle : disabled) {
         State(handle).Enabled = true;
     }
-    return IDOK;
+    return messagebox::IdOk;
 }
 
 LocalTime NullPlatform::GetLocalTime() {
     ++LocalTimeReads;
     if (!Times.empty()) {
-        FLastTime = Times.front();
+        lastTime_ = Times.front();
         Times.pop_front();
     }
-    return FLastTime;
+    return lastTime_;
 }
 
-std::optional<std::string_view> NullPlatform::FindResource(std::string_view name) {
+std::optional<std::string_view> NullPlatform::FindResourceBytes(std::string_view name) {
     const auto it = ResourceOverrides.find(name);
     if (it != ResourceOverrides.end()) {
         if (!it->second) {

@@ -61,7 +61,7 @@ public:
     std::map<std::string, std::optional<std::string>, std::less<>> ResourceOverrides;
     bool RefuseTimers = false;
     bool RefuseDeviceContexts = false;
-    int StartupShowCommand = SW_SHOWDEFAULT;
+    int StartupShowCommand = startup::ShowDefault;
     std::string ExecutablePath = "/usr/bin/clock";
     Size ScreenSize{1024, 768};
     int PixelsPerInch = 96;
@@ -79,7 +79,7 @@ public:
     std::vector<MessageBoxCall> MessageBoxes;
     IconImage Icon;
     int WaitCount = 0;
-    const WindowState& Window(WindowHandle window) const { return FWindows.at(window); }
+    const WindowState& Window(WindowHandle window) const { return windows_.at(window); }
     std::vector<WindowHandle> Windows() const;
     // Armed timers: (window, id) -> interval.
     std::map<std::pair<WindowHandle, int>, unsigned> Timers;
@@ -96,50 +96,46 @@ public:
     // --- Platform ---
     WindowHandle CreateApplicationWindow(const std::string& title) override;
     void SetApplicationIcon(const IconImage& icon) override { Icon = icon; }
-    WindowHandle CreateWindow(const WindowStyle& style, WindowHandler& handler) override;
+    WindowHandle CreateFormWindow(const WindowStyle& style, WindowHandler& handler) override;
     WindowHandle CreateMessageWindow(WindowHandler& handler) override;
     void DestroyWindow(WindowHandle window) override;
     void ShowWindow(WindowHandle window, ShowCommand command) override;
-    bool IsWindowVisible(WindowHandle window) override;
     void SetWindowPosition(WindowHandle window, Point position) override;
     void SetClientSize(WindowHandle window, Size client) override;
     Size GetClientSize(WindowHandle window) override;
     Size GetWindowSize(WindowHandle window) override;
-    void SetWindowCaption(WindowHandle window, const std::string& caption) override;
-    void EnableWindow(WindowHandle window, bool enabled) override;
-    void InvalidateWindow(WindowHandle window) override;
     Size GetScreenSize() override { return ScreenSize; }
     int GetLogicalPixelsPerInch() override { return PixelsPerInch; }
     DeviceContext* GetDC(WindowHandle window) override;
     void ReleaseDC(WindowHandle window, DeviceContext* dc) override;
     bool SetTimer(WindowHandle window, int id, unsigned milliseconds) override;
     void KillTimer(WindowHandle window, int id) override;
-    bool PeekMessage(Message& message) override;
+    bool TakeMessage(Message& message) override;
     void WaitMessage() override;
-    void DispatchMessage(const Message& message) override;
+    void DispatchToHandler(const Message& message) override;
     void PostQuitMessage(int exitCode) override;
-    int MessageBox(WindowHandle owner, const std::string& text, const std::string& caption,
-                   unsigned flags) override;
+    int ShowMessageBox(WindowHandle owner, const std::string& text, const std::string& caption,
+                       unsigned flags) override;
     LocalTime GetLocalTime() override;
     int GetStartupShowCommand() override { return StartupShowCommand; }
     std::string GetExecutablePath() override { return ExecutablePath; }
-    std::optional<std::string_view> FindResource(std::string_view name) override;
+    std::optional<std::string_view> FindResourceBytes(std::string_view name) override;
 
-    int OpenDeviceContexts() const { return FOpenContexts; }
+    int OpenDeviceContexts() const { return openContexts_; }
 
 private:
     class NullDC;
     WindowHandle Add(WindowState state);
-    WindowState& State(WindowHandle window) { return FWindows.at(window); }
+    WindowState& State(WindowHandle window) { return windows_.at(window); }
     void Resize(WindowHandle window, Size client);
 
-    std::map<WindowHandle, WindowState> FWindows;
-    WindowHandle FNextHandle = 1;
-    std::deque<Message> FQueue;
-    bool FQuitPosted = false;
-    int FQuitCode = 0;
-    LocalTime FLastTime{2000, 1, 1, 0, 0, 0, 0};
-    int FOpenContexts = 0;
+    std::map<WindowHandle, WindowState> windows_;
+    WindowHandle nextHandle_ = 1;
+    std::deque<Message> queue_;
+    bool quitPosted_ = false;
+    int quitCode_ = 0;
+    LocalTime lastTime_{2000, 1, 1, 0, 0, 0, 0};
+    int openContexts_ = 0;
 };
 
 } // namespace platform::null

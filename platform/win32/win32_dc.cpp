@@ -3,33 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-namespace platform {
+namespace platform::win32 {
 
 namespace {
 
-int ToGdiPenStyle(PenStyle style) {
-    switch (style) {
-    case PenStyle::Solid:
-        return PS_SOLID;
-    case PenStyle::Dash:
-        return PS_DASH;
-    case PenStyle::Dot:
-        return PS_DOT;
-    case PenStyle::DashDot:
-        return PS_DASHDOT;
-    case PenStyle::DashDotDot:
-        return PS_DASHDOTDOT;
-    case PenStyle::Clear:
-        return PS_NULL;
-    case PenStyle::InsideFrame:
-        return PS_INSIDEFRAME;
-    }
-    return PS_SOLID;
-}
-
-HGDIOBJ MakePen(const PenDesc& pen) {
-    return ::CreatePen(ToGdiPenStyle(pen.Style), pen.Width, pen.Color);
-}
+HGDIOBJ MakePen(const PenDesc& pen) { return ::CreatePen(PS_SOLID, pen.Width, pen.Color); }
 
 HGDIOBJ MakeBrush(const BrushDesc& brush) {
     const LOGBRUSH logical{static_cast<UINT>(brush.Style == BrushStyle::Solid ? BS_SOLID : BS_NULL),
@@ -57,18 +35,18 @@ HGDIOBJ MakeFont(const FontDesc& font) {
 } // namespace
 
 Win32DeviceContext::Win32DeviceContext(HWND window, HDC dc)
-    : m_window(window), m_dc(dc), m_originalPen(::GetCurrentObject(dc, OBJ_PEN)),
-      m_originalBrush(::GetCurrentObject(dc, OBJ_BRUSH)),
-      m_originalFont(::GetCurrentObject(dc, OBJ_FONT)) {}
+    : window_(window), dc_(dc), originalPen_(::GetCurrentObject(dc, OBJ_PEN)),
+      originalBrush_(::GetCurrentObject(dc, OBJ_BRUSH)),
+      originalFont_(::GetCurrentObject(dc, OBJ_FONT)) {}
 
 // The objects can only be deleted once the context no longer holds them.
 Win32DeviceContext::~Win32DeviceContext() {
-    ::SelectObject(m_dc, m_originalPen);
-    ::SelectObject(m_dc, m_originalBrush);
-    ::SelectObject(m_dc, m_originalFont);
-    DeleteAll(m_pens);
-    DeleteAll(m_brushes);
-    DeleteAll(m_fonts);
+    ::SelectObject(dc_, originalPen_);
+    ::SelectObject(dc_, originalBrush_);
+    ::SelectObject(dc_, originalFont_);
+    DeleteAll(pens_);
+    DeleteAll(brushes_);
+    DeleteAll(fonts_);
 }
 
 template <class Desc> void Win32DeviceContext::DeleteAll(const Cache<Desc>& cache) {
@@ -88,47 +66,43 @@ void Win32DeviceContext::Select(Cache<Desc>& cache, const Desc& desc, Make make)
         }
         found = cache.insert(cache.end(), {desc, object});
     }
-    ::SelectObject(m_dc, found->second);
+    ::SelectObject(dc_, found->second);
 }
 
-void Win32DeviceContext::SelectPen(const PenDesc& pen) { Select(m_pens, pen, MakePen); }
+void Win32DeviceContext::SelectPen(const PenDesc& pen) { Select(pens_, pen, MakePen); }
 
-void Win32DeviceContext::SelectBrush(const BrushDesc& brush) {
-    Select(m_brushes, brush, MakeBrush);
-}
+void Win32DeviceContext::SelectBrush(const BrushDesc& brush) { Select(brushes_, brush, MakeBrush); }
 
-void Win32DeviceContext::SelectFont(const FontDesc& font) { Select(m_fonts, font, MakeFont); }
+void Win32DeviceContext::SelectFont(const FontDesc& font) { Select(fonts_, font, MakeFont); }
 
-void Win32DeviceContext::SetTextColor(ColorRef color) { ::SetTextColor(m_dc, color); }
+void Win32DeviceContext::SetTextColor(ColorRef color) { ::SetTextColor(dc_, color); }
 
-void Win32DeviceContext::SetBkColor(ColorRef color) { ::SetBkColor(m_dc, color); }
+void Win32DeviceContext::SetBkColor(ColorRef color) { ::SetBkColor(dc_, color); }
 
 void Win32DeviceContext::SetBkMode(BackgroundMode mode) {
-    ::SetBkMode(m_dc, mode == BackgroundMode::Opaque ? OPAQUE : TRANSPARENT);
+    ::SetBkMode(dc_, mode == BackgroundMode::Opaque ? OPAQUE : TRANSPARENT);
 }
 
-void Win32DeviceContext::Ellipse(int x1, int y1, int x2, int y2) {
-    ::Ellipse(m_dc, x1, y1, x2, y2);
+void Win32DeviceContext::Ellipse(int x1, int y1, int x2, int y2) { ::Ellipse(dc_, x1, y1, x2, y2); }
+
+void Win32DeviceContext::WriteText(int x, int y, std::string_view text) {
+    ::ExtTextOutA(dc_, x, y, 0, nullptr, text.data(), static_cast<UINT>(text.size()), nullptr);
 }
 
-void Win32DeviceContext::TextOut(int x, int y, std::string_view text) {
-    ::ExtTextOutA(m_dc, x, y, 0, nullptr, text.data(), static_cast<UINT>(text.size()), nullptr);
-}
+void Win32DeviceContext::MoveTo(int x, int y) { ::MoveToEx(dc_, x, y, nullptr); }
 
-void Win32DeviceContext::MoveTo(int x, int y) { ::MoveToEx(m_dc, x, y, nullptr); }
-
-void Win32DeviceContext::LineTo(int x, int y) { ::LineTo(m_dc, x, y); }
+void Win32DeviceContext::LineTo(int x, int y) { ::LineTo(dc_, x, y); }
 
 void Win32DeviceContext::FillRect(const Rect& rect) {
     const RECT area{rect.Left, rect.Top, rect.Right, rect.Bottom};
-    ::FillRect(m_dc, &area, static_cast<HBRUSH>(::GetCurrentObject(m_dc, OBJ_BRUSH)));
+    ::FillRect(dc_, &area, static_cast<HBRUSH>(::GetCurrentObject(dc_, OBJ_BRUSH)));
 }
 
 Size Win32DeviceContext::TextExtent(std::string_view text) {
     SIZE extent{};
-    ::GetTextExtentPoint32A(m_dc, text.data(), static_cast<int>(text.size()), &extent);
+    ::GetTextExtentPoint32A(dc_, text.data(), static_cast<int>(text.size()), &extent);
     TEXTMETRICA metrics{};
-    ::GetTextMetricsA(m_dc, &metrics);
+    ::GetTextMetricsA(dc_, &metrics);
     return {extent.cx, metrics.tmHeight};
 }
 
@@ -138,26 +112,26 @@ DeviceContext* Win32Platform::GetDC(WindowHandle window) {
     if (dc == nullptr) {
         return nullptr;
     }
-    m_deviceContexts.push_back(std::make_unique<Win32DeviceContext>(hwnd, dc));
-    return m_deviceContexts.back().get();
+    deviceContexts_.push_back(std::make_unique<Win32DeviceContext>(hwnd, dc));
+    return deviceContexts_.back().get();
 }
 
 void Win32Platform::ReleaseDC(WindowHandle window, DeviceContext* dc) {
     (void)window;
-    const auto found = std::find_if(m_deviceContexts.begin(), m_deviceContexts.end(),
+    const auto found = std::find_if(deviceContexts_.begin(), deviceContexts_.end(),
                                     [&](const auto& entry) { return entry.get() == dc; });
-    if (found == m_deviceContexts.end()) {
+    if (found == deviceContexts_.end()) {
         return;
     }
     HWND hwnd = (*found)->Window();
     HDC handle = (*found)->Handle();
-    m_deviceContexts.erase(found);
+    deviceContexts_.erase(found);
     ::ReleaseDC(hwnd, handle);
 }
 
 void Win32Platform::ReleaseDeviceContexts(HWND window) {
     std::vector<DeviceContext*> released;
-    for (const auto& dc : m_deviceContexts) {
+    for (const auto& dc : deviceContexts_) {
         if (window == nullptr || dc->Window() == window) {
             released.push_back(dc.get());
         }
@@ -167,4 +141,4 @@ void Win32Platform::ReleaseDeviceContexts(HWND window) {
     }
 }
 
-} // namespace platform
+} // namespace platform::win32

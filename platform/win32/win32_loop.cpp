@@ -10,7 +10,7 @@
 #define CLOCK_WIN32_TIMER_FLOOR_MS USER_TIMER_MINIMUM
 #endif
 
-namespace platform {
+namespace platform::win32 {
 
 namespace {
 
@@ -83,7 +83,7 @@ bool Win32Platform::SetTimer(WindowHandle window, int id, unsigned milliseconds)
             ::KillTimer(hwnd, timerId);
             const LONGLONG interval =
                 std::max(milliseconds, kTimerFloorMs) * CountsPerMillisecond();
-            m_deadlineTimers.push_back({hwnd, timerId, interval, Now() + interval});
+            deadlineTimers_.push_back({hwnd, timerId, interval, Now() + interval});
             return true;
         }
     }
@@ -96,7 +96,7 @@ void Win32Platform::KillTimer(WindowHandle window, int id) {
 }
 
 void Win32Platform::ForgetDeadlineTimer(HWND window, UINT_PTR id) {
-    std::erase_if(m_deadlineTimers, [&](const Win32DeadlineTimer& timer) {
+    std::erase_if(deadlineTimers_, [&](const Win32DeadlineTimer& timer) {
         return timer.Window == window && timer.Id == id;
     });
 }
@@ -106,11 +106,11 @@ void Win32Platform::ForgetDeadlineTimer(HWND window, UINT_PTR id) {
 // through PeekMessage and its hooks. Its next deadline follows the last one,
 // past any it missed. A timer whose window is gone goes with it.
 bool Win32Platform::PostDueTimer() {
-    std::erase_if(m_deadlineTimers,
+    std::erase_if(deadlineTimers_,
                   [](const Win32DeadlineTimer& timer) { return !::IsWindow(timer.Window); });
-    const auto due = std::min_element(m_deadlineTimers.begin(), m_deadlineTimers.end(), EarlierDue);
+    const auto due = std::min_element(deadlineTimers_.begin(), deadlineTimers_.end(), EarlierDue);
     const LONGLONG now = Now();
-    if (due == m_deadlineTimers.end() || due->Due > now) {
+    if (due == deadlineTimers_.end() || due->Due > now) {
         return false;
     }
     due->Due += ((now - due->Due) / due->Interval + 1) * due->Interval;
@@ -118,14 +118,13 @@ bool Win32Platform::PostDueTimer() {
 }
 
 DWORD Win32Platform::MillisecondsToNextDeadline() const {
-    const auto next =
-        std::min_element(m_deadlineTimers.begin(), m_deadlineTimers.end(), EarlierDue);
+    const auto next = std::min_element(deadlineTimers_.begin(), deadlineTimers_.end(), EarlierDue);
     const LONGLONG counts = std::max<LONGLONG>(next->Due - Now(), 0);
     const LONGLONG perMillisecond = CountsPerMillisecond();
     return static_cast<DWORD>((counts + perMillisecond - 1) / perMillisecond);
 }
 
-bool Win32Platform::PeekMessage(Message& message) {
+bool Win32Platform::TakeMessage(Message& message) {
     MSG msg{};
     if (!::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE) &&
         (!PostDueTimer() || !::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))) {
@@ -136,7 +135,7 @@ bool Win32Platform::PeekMessage(Message& message) {
 }
 
 void Win32Platform::WaitMessage() {
-    if (m_deadlineTimers.empty()) {
+    if (deadlineTimers_.empty()) {
         ::WaitMessage();
         return;
     }
@@ -145,7 +144,7 @@ void Win32Platform::WaitMessage() {
                                   MWMO_INPUTAVAILABLE);
 }
 
-void Win32Platform::DispatchMessage(const Message& message) {
+void Win32Platform::DispatchToHandler(const Message& message) {
     const MSG msg = Unpack(message);
     if (msg.message == WM_QUIT) {
         return;
@@ -156,4 +155,4 @@ void Win32Platform::DispatchMessage(const Message& message) {
 
 void Win32Platform::PostQuitMessage(int exitCode) { ::PostQuitMessage(exitCode); }
 
-} // namespace platform
+} // namespace platform::win32

@@ -1,6 +1,10 @@
 #include "platform/win32/win32_platform.h"
 
-namespace platform {
+namespace platform::win32 {
+
+// The flags and results go to and from MessageBoxA as they are.
+static_assert(messagebox::Ok == MB_OK && messagebox::IconError == MB_ICONERROR &&
+              messagebox::IdOk == IDOK);
 
 namespace {
 
@@ -34,8 +38,8 @@ void EnableTaskWindows(const TaskWindows& task) {
 
 } // namespace
 
-int Win32Platform::MessageBox(WindowHandle owner, const std::string& text,
-                              const std::string& caption, unsigned flags) {
+int Win32Platform::ShowMessageBox(WindowHandle owner, const std::string& text,
+                                  const std::string& caption, unsigned flags) {
     HWND active = ::GetActiveWindow();
     const TaskWindows task = DisableTaskWindows(ToHwnd(owner));
     const int result = ::MessageBoxA(ToHwnd(owner), text.c_str(), caption.c_str(), flags);
@@ -46,4 +50,4 @@ int Win32Platform::MessageBox(WindowHandle owner, const std::string& text,
     return result;
 }
 
-} // namespace platform
+} // namespace platform::win32

@@ -8,39 +8,41 @@
 namespace platform {
 
 std::unique_ptr<Platform> OpenBackend(std::string& error) {
-    auto backend = std::make_unique<Win32Platform>();
+    auto backend = std::make_unique<win32::Win32Platform>();
     if (!backend->Initialize(error)) {
         return nullptr;
     }
     return backend;
 }
 
+namespace win32 {
+
 bool Win32Platform::Initialize(std::string& error) {
-    m_instance = ::GetModuleHandleA(nullptr);
-    return RegisterWindowClasses(m_instance, error);
+    instance_ = ::GetModuleHandleA(nullptr);
+    return RegisterWindowClasses(instance_, error);
 }
 
 Win32Platform::~Win32Platform() {
     ReleaseDeviceContexts(nullptr);
     // Destroying the application window destroys the windows it owns; the
     // others go one by one. Each destruction removes its record.
-    if (m_applicationWindow != nullptr) {
-        ::DestroyWindow(m_applicationWindow);
+    if (applicationWindow_ != nullptr) {
+        ::DestroyWindow(applicationWindow_);
     }
-    while (!m_windows.empty()) {
-        Win32Window* last = m_windows.back().get();
+    while (!windows_.empty()) {
+        Win32Window* last = windows_.back().get();
         if (!::DestroyWindow(last->Handle)) {
             Forget(last);
         }
     }
-    if (m_icon != nullptr) {
-        ::DestroyIcon(m_icon);
+    if (icon_ != nullptr) {
+        ::DestroyIcon(icon_);
     }
-    UnregisterWindowClasses(m_instance);
+    UnregisterWindowClasses(instance_);
 }
 
 HWND Win32Platform::MainWindow() const {
-    for (const auto& window : m_windows) {
+    for (const auto& window : windows_) {
         if (window->Handler != nullptr && ::GetWindow(window->Handle, GW_OWNER) != nullptr) {
             return window->Handle;
         }
@@ -49,15 +51,15 @@ HWND Win32Platform::MainWindow() const {
 }
 
 void Win32Platform::Forget(Win32Window* window) {
-    const auto found = std::find_if(m_windows.begin(), m_windows.end(),
+    const auto found = std::find_if(windows_.begin(), windows_.end(),
                                     [&](const auto& entry) { return entry.get() == window; });
-    if (found == m_windows.end()) {
+    if (found == windows_.end()) {
         return;
     }
-    if ((*found)->Handle == m_applicationWindow) {
-        m_applicationWindow = nullptr;
+    if ((*found)->Handle == applicationWindow_) {
+        applicationWindow_ = nullptr;
     }
-    m_windows.erase(found);
+    windows_.erase(found);
 }
 
 Size Win32Platform::GetScreenSize() {
@@ -71,11 +73,16 @@ int Win32Platform::GetLogicalPixelsPerInch() {
     return pixelsPerInch;
 }
 
+// The start-up show command is passed on as Windows gives it.
+static_assert(startup::ShowMaximized == SW_SHOWMAXIMIZED &&
+              startup::ShowMinNoActive == SW_SHOWMINNOACTIVE &&
+              startup::ShowDefault == SW_SHOWDEFAULT);
+
 int Win32Platform::GetStartupShowCommand() {
     STARTUPINFOA info{};
     info.cb = sizeof(info);
     ::GetStartupInfoA(&info);
-    return (info.dwFlags & STARTF_USESHOWWINDOW) != 0 ? info.wShowWindow : platform::SW_SHOWDEFAULT;
+    return (info.dwFlags & STARTF_USESHOWWINDOW) != 0 ? info.wShowWindow : startup::ShowDefault;
 }
 
 std::string Win32Platform::GetExecutablePath() {
@@ -91,19 +98,18 @@ std::string Win32Platform::GetExecutablePath() {
     }
 }
 
-std::optional<std::string_view> Win32Platform::FindResource(std::string_view name) {
+std::optional<std::string_view> Win32Platform::FindResourceBytes(std::string_view name) {
     const std::string resourceName(name);
-    HRSRC resource = ::FindResourceA(m_instance, resourceName.c_str(), RT_RCDATA);
+    HRSRC resource = ::FindResourceA(instance_, resourceName.c_str(), RT_RCDATA);
     if (resource == nullptr) {
         return std::nullopt;
     }
-    HGLOBAL loaded = ::LoadResource(m_instance, resource);
+    HGLOBAL loaded = ::LoadResource(instance_, resource);
     const void* bytes = loaded != nullptr ? ::LockResource(loaded) : nullptr;
     if (bytes == nullptr) {
         return std::nullopt;
     }
-    return std::string_view(static_cast<const char*>(bytes),
-                            ::SizeofResource(m_instance, resource));
+    return std::string_view(static_cast<const char*>(bytes), ::SizeofResource(instance_, resource));
 }
 
 void Win32Platform::SetApplicationIcon(const IconImage& icon) {
@@ -111,16 +117,16 @@ void Win32Platform::SetApplicationIcon(const IconImage& icon) {
     if (made == nullptr) {
         return;
     }
-    for (const auto& window : m_windows) {
-        if (window->Handle == m_applicationWindow || window->Handler != nullptr) {
+    for (const auto& window : windows_) {
+        if (window->Handle == applicationWindow_ || window->Handler != nullptr) {
             ::SendMessageA(window->Handle, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(made));
             ::SendMessageA(window->Handle, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(made));
         }
     }
-    if (m_icon != nullptr) {
-        ::DestroyIcon(m_icon);
+    if (icon_ != nullptr) {
+        ::DestroyIcon(icon_);
     }
-    m_icon = made;
+    icon_ = made;
 }
 
 namespace {
@@ -180,5 +186,7 @@ HICON CreateIconFromImage(const IconImage& image) {
     ::DeleteObject(mask);
     return icon;
 }
+
+} // namespace win32
 
 } // namespace platform

@@ -10,21 +10,6 @@
 #endif
 #include <windows.h>
 
-// <windows.h> maps these names to their A or W variants, or defines them as
-// constants, and they are names of the platform interface as well.
-#undef CreateWindow
-#undef DispatchMessage
-#undef FindResource
-#undef MessageBox
-#undef PeekMessage
-#undef TextOut
-#undef IDOK
-#undef MB_ICONERROR
-#undef MB_OK
-#undef SW_SHOWDEFAULT
-#undef SW_SHOWMAXIMIZED
-#undef SW_SHOWMINNOACTIVE
-
 #include "platform/Platform.h"
 
 #include <memory>
@@ -32,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-namespace platform {
+namespace platform::win32 {
 
 class Win32Platform;
 
@@ -45,8 +30,8 @@ public:
     Win32DeviceContext(const Win32DeviceContext&) = delete;
     Win32DeviceContext& operator=(const Win32DeviceContext&) = delete;
 
-    HWND Window() const { return m_window; }
-    HDC Handle() const { return m_dc; }
+    HWND Window() const { return window_; }
+    HDC Handle() const { return dc_; }
 
     void SelectPen(const PenDesc& pen) override;
     void SelectBrush(const BrushDesc& brush) override;
@@ -55,7 +40,7 @@ public:
     void SetBkColor(ColorRef color) override;
     void SetBkMode(BackgroundMode mode) override;
     void Ellipse(int x1, int y1, int x2, int y2) override;
-    void TextOut(int x, int y, std::string_view text) override;
+    void WriteText(int x, int y, std::string_view text) override;
     void MoveTo(int x, int y) override;
     void LineTo(int x, int y) override;
     void FillRect(const Rect& rect) override;
@@ -66,14 +51,14 @@ private:
     template <class Desc, class Make> void Select(Cache<Desc>& cache, const Desc& desc, Make make);
     template <class Desc> static void DeleteAll(const Cache<Desc>& cache);
 
-    HWND m_window;
-    HDC m_dc;
-    HGDIOBJ m_originalPen;
-    HGDIOBJ m_originalBrush;
-    HGDIOBJ m_originalFont;
-    Cache<PenDesc> m_pens;
-    Cache<BrushDesc> m_brushes;
-    Cache<FontDesc> m_fonts;
+    HWND window_;
+    HDC dc_;
+    HGDIOBJ originalPen_;
+    HGDIOBJ originalBrush_;
+    HGDIOBJ originalFont_;
+    Cache<PenDesc> pens_;
+    Cache<BrushDesc> brushes_;
+    Cache<FontDesc> fonts_;
 };
 
 // What the backend keeps of a window it made; GWLP_USERDATA points here.
@@ -110,18 +95,14 @@ public:
 
     WindowHandle CreateApplicationWindow(const std::string& title) override;
     void SetApplicationIcon(const IconImage& icon) override;
-    WindowHandle CreateWindow(const WindowStyle& style, WindowHandler& handler) override;
+    WindowHandle CreateFormWindow(const WindowStyle& style, WindowHandler& handler) override;
     WindowHandle CreateMessageWindow(WindowHandler& handler) override;
     void DestroyWindow(WindowHandle window) override;
     void ShowWindow(WindowHandle window, ShowCommand command) override;
-    bool IsWindowVisible(WindowHandle window) override;
     void SetWindowPosition(WindowHandle window, Point position) override;
     void SetClientSize(WindowHandle window, Size client) override;
     Size GetClientSize(WindowHandle window) override;
     Size GetWindowSize(WindowHandle window) override;
-    void SetWindowCaption(WindowHandle window, const std::string& caption) override;
-    void EnableWindow(WindowHandle window, bool enabled) override;
-    void InvalidateWindow(WindowHandle window) override;
 
     Size GetScreenSize() override;
     int GetLogicalPixelsPerInch() override;
@@ -132,22 +113,22 @@ public:
     bool SetTimer(WindowHandle window, int id, unsigned milliseconds) override;
     void KillTimer(WindowHandle window, int id) override;
 
-    bool PeekMessage(Message& message) override;
+    bool TakeMessage(Message& message) override;
     void WaitMessage() override;
-    void DispatchMessage(const Message& message) override;
+    void DispatchToHandler(const Message& message) override;
     void PostQuitMessage(int exitCode) override;
 
-    int MessageBox(WindowHandle owner, const std::string& text, const std::string& caption,
-                   unsigned flags) override;
+    int ShowMessageBox(WindowHandle owner, const std::string& text, const std::string& caption,
+                       unsigned flags) override;
 
     LocalTime GetLocalTime() override;
     int GetStartupShowCommand() override;
     std::string GetExecutablePath() override;
-    std::optional<std::string_view> FindResource(std::string_view name) override;
+    std::optional<std::string_view> FindResourceBytes(std::string_view name) override;
 
     // For the window procedures (win32_window.cpp).
-    HWND ApplicationWindow() const { return m_applicationWindow; }
-    // The first window of CreateWindow with an owner that is still there:
+    HWND ApplicationWindow() const { return applicationWindow_; }
+    // The first window of CreateFormWindow with an owner that is still there:
     // the main one.
     HWND MainWindow() const;
     void Forget(Win32Window* window);
@@ -163,13 +144,13 @@ private:
     bool PostDueTimer();
     DWORD MillisecondsToNextDeadline() const;
 
-    HINSTANCE m_instance = nullptr;
-    HWND m_applicationWindow = nullptr;
+    HINSTANCE instance_ = nullptr;
+    HWND applicationWindow_ = nullptr;
     // Made by SetApplicationIcon; the window classes carry MAINICON.
-    HICON m_icon = nullptr;
-    std::vector<std::unique_ptr<Win32Window>> m_windows;
-    std::vector<std::unique_ptr<Win32DeviceContext>> m_deviceContexts;
-    std::vector<Win32DeadlineTimer> m_deadlineTimers;
+    HICON icon_ = nullptr;
+    std::vector<std::unique_ptr<Win32Window>> windows_;
+    std::vector<std::unique_ptr<Win32DeviceContext>> deviceContexts_;
+    std::vector<Win32DeadlineTimer> deadlineTimers_;
 };
 
 // Window classes and procedures (win32_window.cpp).
@@ -190,4 +171,4 @@ inline WindowHandle ToHandle(HWND window) { return reinterpret_cast<WindowHandle
 // An icon with the image's ARGB pixels; null when it cannot be made.
 HICON CreateIconFromImage(const IconImage& image);
 
-} // namespace platform
+} // namespace platform::win32

@@ -1,6 +1,6 @@
 #include "platform/win32/win32_platform.h"
 
-namespace platform {
+namespace platform::win32 {
 
 // The system applies changes of the time and of the time zone at once.
 LocalTime Win32Platform::GetLocalTime() {
@@ -10,4 +10,4 @@ LocalTime Win32Platform::GetLocalTime() {
             time.wMinute, time.wSecond, time.wMilliseconds};
 }
 
-} // namespace platform
+} // namespace platform::win32

@@ -1,6 +1,6 @@
 #include "platform/win32/win32_platform.h"
 
-namespace platform {
+namespace platform::win32 {
 
 namespace {
 
@@ -33,8 +33,6 @@ int ToShowCommand(ShowCommand command) {
         return SW_SHOWMINNOACTIVE;
     case ShowCommand::Maximized:
         return SW_SHOWMAXIMIZED;
-    case ShowCommand::Restore:
-        return SW_RESTORE;
     }
     return SW_SHOWNORMAL;
 }
@@ -250,10 +248,10 @@ HWND Win32Platform::Create(DWORD exStyle, const char* className, const std::stri
     record->Platform = this;
     record->Handler = handler;
     Win32Window* window = record.get();
-    m_windows.push_back(std::move(record));
+    windows_.push_back(std::move(record));
     HWND hwnd = ::CreateWindowExA(exStyle, className, title.c_str(), style, frame.left, frame.top,
                                   frame.right - frame.left, frame.bottom - frame.top, owner,
-                                  nullptr, m_instance, window);
+                                  nullptr, instance_, window);
     if (hwnd == nullptr) {
         Forget(window);
     }
@@ -273,12 +271,12 @@ WindowHandle Win32Platform::CreateApplicationWindow(const std::string& title) {
     const Size screen = GetScreenSize();
     const POINT centre{screen.Width / 2, screen.Height / 2};
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS;
-    m_applicationWindow = Create(0, ApplicationClassName, title, style,
-                                 {centre.x, centre.y, centre.x, centre.y}, nullptr, nullptr);
-    return ToHandle(m_applicationWindow);
+    applicationWindow_ = Create(0, ApplicationClassName, title, style,
+                                {centre.x, centre.y, centre.x, centre.y}, nullptr, nullptr);
+    return ToHandle(applicationWindow_);
 }
 
-WindowHandle Win32Platform::CreateWindow(const WindowStyle& style, WindowHandler& handler) {
+WindowHandle Win32Platform::CreateFormWindow(const WindowStyle& style, WindowHandler& handler) {
     DWORD windowStyle = WS_OVERLAPPED | WS_CAPTION | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
     windowStyle |= style.SystemMenu ? WS_SYSMENU : 0;
     windowStyle |= style.MinimizeBox ? WS_MINIMIZEBOX : 0;
@@ -303,8 +301,8 @@ void Win32Platform::DestroyWindow(WindowHandle window) { ::DestroyWindow(ToHwnd(
 
 void Win32Platform::ShowWindow(WindowHandle window, ShowCommand command) {
     HWND hwnd = ToHwnd(window);
-    if (m_applicationWindow != nullptr && hwnd != m_applicationWindow &&
-        ::GetWindow(hwnd, GW_OWNER) == m_applicationWindow) {
+    if (applicationWindow_ != nullptr && hwnd != applicationWindow_ &&
+        ::GetWindow(hwnd, GW_OWNER) == applicationWindow_) {
         ShowOwnedWindow(hwnd, command);
         return;
     }
@@ -315,7 +313,7 @@ void Win32Platform::ShowWindow(WindowHandle window, ShowCommand command) {
 // window, which shows its button from the first showing on.
 void Win32Platform::ShowOwnedWindow(HWND window, ShowCommand command) {
     Win32Window* record = RecordOf(window);
-    HWND application = m_applicationWindow;
+    HWND application = applicationWindow_;
     if (command == ShowCommand::Hide) {
         record->ShowOnRestore = false;
         ::ShowWindow(window, SW_HIDE);
@@ -335,16 +333,12 @@ void Win32Platform::ShowOwnedWindow(HWND window, ShowCommand command) {
 }
 
 void Win32Platform::ApplicationRestored() {
-    for (const auto& window : m_windows) {
+    for (const auto& window : windows_) {
         if (window->ShowOnRestore) {
             window->ShowOnRestore = false;
             ::ShowWindow(window->Handle, SW_SHOWNORMAL);
         }
     }
-}
-
-bool Win32Platform::IsWindowVisible(WindowHandle window) {
-    return ::IsWindowVisible(ToHwnd(window)) != FALSE;
 }
 
 void Win32Platform::SetWindowPosition(WindowHandle window, Point position) {
@@ -377,16 +371,4 @@ Size Win32Platform::GetWindowSize(WindowHandle window) {
     return {outer.right - outer.left, outer.bottom - outer.top};
 }
 
-void Win32Platform::SetWindowCaption(WindowHandle window, const std::string& caption) {
-    ::SetWindowTextA(ToHwnd(window), caption.c_str());
-}
-
-void Win32Platform::EnableWindow(WindowHandle window, bool enabled) {
-    ::EnableWindow(ToHwnd(window), enabled ? TRUE : FALSE);
-}
-
-void Win32Platform::InvalidateWindow(WindowHandle window) {
-    ::InvalidateRect(ToHwnd(window), nullptr, TRUE);
-}
-
-} // namespace platform
+} // namespace platform::win32

@@ -1,8 +1,6 @@
 #include "platform/x11/x11_dc.h"
 
 #include <algorithm>
-#include <array>
-#include <span>
 #include <utility>
 
 namespace platform::x11 {
@@ -13,26 +11,6 @@ constexpr int kFullCircle = 360 * 64;
 
 // The dialog font stands in for GDI's system font.
 const FontDesc kSystemFont{"MS Sans Serif", -11};
-
-// The dash patterns of GDI's cosmetic pens, in pixels on and off.
-std::span<const char> DashesOf(PenStyle style) {
-    static constexpr std::array<char, 2> kDash{18, 6};
-    static constexpr std::array<char, 2> kDot{3, 3};
-    static constexpr std::array<char, 4> kDashDot{9, 6, 3, 6};
-    static constexpr std::array<char, 6> kDashDotDot{9, 3, 3, 3, 3, 3};
-    switch (style) {
-    case PenStyle::Dash:
-        return kDash;
-    case PenStyle::Dot:
-        return kDot;
-    case PenStyle::DashDot:
-        return kDashDot;
-    case PenStyle::DashDotDot:
-        return kDashDotDot;
-    default:
-        return {};
-    }
-}
 
 } // namespace
 
@@ -124,19 +102,11 @@ void X11DeviceContext::Ellipse(int x1, int y1, int x2, int y2) {
         SetForeground(brushPixel_);
         XFillArc(display_, window_, gc_, left, top, width - 1, height - 1, 0, kFullCircle);
     }
-    if (pen_.Style == PenStyle::Clear) {
-        return;
-    }
-    int inset = pen_.Style == PenStyle::InsideFrame ? pen_.Width / 2 : 0;
-    if (width - 1 - 2 * inset < 0 || height - 1 - 2 * inset < 0) {
-        inset = 0;
-    }
     UsePen();
-    XDrawArc(display_, window_, gc_, left + inset, top + inset, width - 1 - 2 * inset,
-             height - 1 - 2 * inset, 0, kFullCircle);
+    XDrawArc(display_, window_, gc_, left, top, width - 1, height - 1, 0, kFullCircle);
 }
 
-void X11DeviceContext::TextOut(int x, int y, std::string_view text) {
+void X11DeviceContext::WriteText(int x, int y, std::string_view text) {
     X11Font& font = Font();
     Size extent = fonts_.TextExtent(font, text);
     if (bkMode_ == BackgroundMode::Opaque) {
@@ -151,10 +121,8 @@ void X11DeviceContext::TextOut(int x, int y, std::string_view text) {
 }
 
 void X11DeviceContext::LineTo(int x, int y) {
-    if (pen_.Style != PenStyle::Clear) {
-        UsePen();
-        XDrawLine(display_, window_, gc_, position_.X, position_.Y, x, y);
-    }
+    UsePen();
+    XDrawLine(display_, window_, gc_, position_.X, position_.Y, x, y);
     position_ = {x, y};
 }
 
@@ -167,19 +135,13 @@ void X11DeviceContext::FillRect(const Rect& rect) {
 Size X11DeviceContext::TextExtent(std::string_view text) { return fonts_.TextExtent(Font(), text); }
 
 // A 1-pixel pen is X's thin line; CapNotLast leaves out the end point as
-// GDI's LineTo does. Only thin pens are dashed, as only cosmetic pens are.
+// GDI's LineTo does.
 void X11DeviceContext::UsePen() {
     SetForeground(penPixel_);
-    bool thin = pen_.Width <= 1;
-    std::span<const char> dashes = thin ? DashesOf(pen_.Style) : std::span<const char>{};
-    unsigned width = thin ? 0 : static_cast<unsigned>(pen_.Width);
-    int style = dashes.empty() ? LineSolid : LineOnOffDash;
-    if (!gcLine_ || gcLine_->Width != width || gcLine_->Style != style) {
-        XSetLineAttributes(display_, gc_, width, style, CapNotLast, JoinMiter);
-        gcLine_ = GcLine{width, style};
-    }
-    if (!dashes.empty()) {
-        XSetDashes(display_, gc_, 0, dashes.data(), static_cast<int>(dashes.size()));
+    unsigned width = pen_.Width <= 1 ? 0 : static_cast<unsigned>(pen_.Width);
+    if (gcLineWidth_ != width) {
+        XSetLineAttributes(display_, gc_, width, LineSolid, CapNotLast, JoinMiter);
+        gcLineWidth_ = width;
     }
 }
 

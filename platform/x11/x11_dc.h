@@ -44,7 +44,7 @@ public:
     void SetBkMode(BackgroundMode mode) override { bkMode_ = mode; }
 
     void Ellipse(int x1, int y1, int x2, int y2) override;
-    void TextOut(int x, int y, std::string_view text) override;
+    void WriteText(int x, int y, std::string_view text) override;
     void MoveTo(int x, int y) override { position_ = {x, y}; }
     void LineTo(int x, int y) override;
     void FillRect(const Rect& rect) override;
@@ -81,12 +81,8 @@ private:
 
     // What the GC holds, so that a tick sends no request for a value
     // already set. The GC starts with the foreground 0.
-    struct GcLine {
-        unsigned Width;
-        int Style;
-    };
     unsigned long gcForeground_ = 0;
-    std::optional<GcLine> gcLine_;
+    std::optional<unsigned> gcLineWidth_;
 };
 
 } // namespace platform::x11

@@ -13,9 +13,6 @@
 namespace platform::x11 {
 
 bool X11Platform::SetTimer(WindowHandle window, int id, unsigned milliseconds) {
-    if (Find(window) == nullptr) {
-        return false;
-    }
     return timers_.Set(window, id, std::int64_t{milliseconds} * 1'000'000, MonotonicNow());
 }
 
@@ -23,7 +20,7 @@ void X11Platform::KillTimer(WindowHandle window, int id) { timers_.Kill(window, 
 
 // A posted quit first, then what the server sent, then a due timer, as
 // Windows orders WM_QUIT, input and WM_TIMER.
-bool X11Platform::PeekMessage(Message& message) {
+bool X11Platform::TakeMessage(Message& message) {
     message = Message{};
     if (quitPosted_) {
         quitPosted_ = false;
@@ -85,7 +82,15 @@ void X11Platform::WaitMessage() {
     clock_.Notice(std::span(ready).subspan(1, watches.size()));
 }
 
-void X11Platform::DispatchMessage(const Message& message) {
+// A message may outlive its window: the program can destroy a window
+// between taking a message of it and dispatching that message.
+void X11Platform::DispatchToHandler(const Message& message) {
+    if (message.Kind == MessageKind::Timer) {
+        if (WindowHandler* handler = TimerHandlerOf(message.Window)) {
+            handler->Timer(static_cast<int>(message.Param));
+        }
+        return;
+    }
     X11Window* window = Find(message.Window);
     if (window == nullptr) {
         return;
@@ -100,12 +105,17 @@ void X11Platform::DispatchMessage(const Message& message) {
     case MessageKind::Close:
         window->Handler->CloseRequested();
         break;
-    case MessageKind::Timer:
-        window->Handler->Timer(static_cast<int>(message.Param));
-        break;
     default:
         break;
     }
+}
+
+WindowHandler* X11Platform::TimerHandlerOf(WindowHandle handle) {
+    if (auto it = messageWindows_.find(handle); it != messageWindows_.end()) {
+        return it->second;
+    }
+    X11Window* window = Find(handle);
+    return window != nullptr ? window->Handler : nullptr;
 }
 
 void X11Platform::PostQuitMessage(int exitCode) {

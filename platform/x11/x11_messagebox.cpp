@@ -155,7 +155,6 @@ void X11MessageBox::Input(const Message& message) {
 }
 
 void X11MessageBox::Paint(DeviceContext& dc) {
-    dc.SelectPen({kWhite, 1, PenStyle::Clear});
     dc.SelectBrush({kWhite});
     dc.FillRect({0, 0, client_.Width, bandTop_});
     dc.SelectBrush({kBand});
@@ -167,7 +166,7 @@ void X11MessageBox::Paint(DeviceContext& dc) {
     dc.SetBkMode(BackgroundMode::Transparent);
     dc.SetTextColor(kText);
     for (std::size_t i = 0; i < lines_.size(); ++i) {
-        dc.TextOut(text_.X, text_.Y + static_cast<int>(i) * lineHeight_, lines_[i]);
+        dc.WriteText(text_.X, text_.Y + static_cast<int>(i) * lineHeight_, lines_[i]);
     }
     DrawButton(dc);
 }
@@ -198,8 +197,8 @@ void X11MessageBox::DrawButton(DeviceContext& dc) const {
     dc.LineTo(button_.Left, bottom);
     dc.LineTo(button_.Left, button_.Top);
     Size label = dc.TextExtent("OK");
-    dc.TextOut(button_.Left + (kButtonWidth - label.Width) / 2,
-               button_.Top + (kButtonHeight - label.Height) / 2, "OK");
+    dc.WriteText(button_.Left + (kButtonWidth - label.Width) / 2,
+                 button_.Top + (kButtonHeight - label.Height) / 2, "OK");
 }
 
 bool X11MessageBox::OnButton(int x, int y) const {
@@ -208,10 +207,10 @@ bool X11MessageBox::OnButton(int x, int y) const {
 
 // Modal as MessageBox is: the box's own loop dispatches timers and
 // repaints meanwhile, and every other window of the program is disabled.
-int X11Platform::MessageBox(WindowHandle owner, const std::string& text, const std::string& caption,
-                            unsigned flags) {
+int X11Platform::ShowMessageBox(WindowHandle owner, const std::string& text,
+                                const std::string& caption, unsigned flags) {
     int maxTextWidth = std::min(kLargestTextWidth, GetScreenSize().Width / 2);
-    X11MessageBox box(text, (flags & kIconMask) == MB_ICONERROR, fonts_, maxTextWidth);
+    X11MessageBox box(text, (flags & kIconMask) == messagebox::IconError, fonts_, maxTextWidth);
     WindowHandle parent = VisibleOwnedWindow(owner);
     WindowStyle style;
     style.Caption = caption;
@@ -221,27 +220,29 @@ int X11Platform::MessageBox(WindowHandle owner, const std::string& text, const s
     style.MinimizeBox = false;
     style.MaximizeBox = false;
     style.Sizeable = false;
-    WindowHandle handle = CreateWindow(style, box);
+    WindowHandle handle = CreateFormWindow(style, box);
     MakeDialog(*Find(handle), parent);
-    MoveFrame(*Find(handle), CentredOn(parent, GetWindowSize(handle)));
+    MoveFrame(*Find(handle), CenteredOn(parent, GetWindowSize(handle)));
     std::vector<WindowHandle> disabled = DisableAllBut(handle);
     ShowWindow(handle, ShowCommand::Normal);
     Activate(*Find(handle));
     RunModal(box, handle);
     DestroyWindow(handle);
     for (WindowHandle window : disabled) {
-        EnableWindow(window, true);
+        if (X11Window* record = Find(window)) {
+            record->Enabled = true;
+        }
     }
     if (X11Window* window = Find(parent); window != nullptr && window->Visible) {
         Activate(*window);
     }
-    return IDOK;
+    return messagebox::IdOk;
 }
 
 void X11Platform::RunModal(X11MessageBox& box, WindowHandle handle) {
     while (!box.Closed()) {
         Message message;
-        if (!PeekMessage(message)) {
+        if (!TakeMessage(message)) {
             WaitMessage();
             continue;
         }
@@ -253,7 +254,7 @@ void X11Platform::RunModal(X11MessageBox& box, WindowHandle handle) {
         if (message.Window == handle && message.Kind == MessageKind::Other) {
             box.Input(message);
         }
-        DispatchMessage(message);
+        DispatchToHandler(message);
     }
 }
 
@@ -274,7 +275,7 @@ WindowHandle X11Platform::VisibleOwnedWindow(WindowHandle owner) {
 // The frame's corner, in the root's coordinates: centred on the parent's
 // client area, or else on the primary monitor, and kept on the monitor of
 // that centre.
-Point X11Platform::CentredOn(WindowHandle parent, Size outer) {
+Point X11Platform::CenteredOn(WindowHandle parent, Size outer) {
     std::vector<Rect> monitors = Monitors(display_, root_);
     const Rect& primary = monitors.front();
     Point centre{(primary.Left + primary.Right) / 2, (primary.Top + primary.Bottom) / 2};
@@ -312,7 +313,7 @@ void X11Platform::MakeDialog(X11Window& box, WindowHandle parent) {
 std::vector<WindowHandle> X11Platform::DisableAllBut(WindowHandle keep) {
     std::vector<WindowHandle> disabled;
     for (auto& [handle, window] : windows_) {
-        if (handle != keep && window->Xid != 0 && window->Enabled) {
+        if (handle != keep && window->Enabled) {
             window->Enabled = false;
             disabled.push_back(handle);
         }

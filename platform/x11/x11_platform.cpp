@@ -148,7 +148,7 @@ int X11Platform::GetLogicalPixelsPerInch() {
 
 LocalTime X11Platform::GetLocalTime() { return clock_.Now(); }
 
-int X11Platform::GetStartupShowCommand() { return SW_SHOWDEFAULT; }
+int X11Platform::GetStartupShowCommand() { return startup::ShowDefault; }
 
 std::string X11Platform::GetExecutablePath() {
     char path[PATH_MAX];
@@ -156,7 +156,7 @@ std::string X11Platform::GetExecutablePath() {
     return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string();
 }
 
-std::optional<std::string_view> X11Platform::FindResource(std::string_view name) {
+std::optional<std::string_view> X11Platform::FindResourceBytes(std::string_view name) {
     return FindEmbeddedResource(name);
 }
 

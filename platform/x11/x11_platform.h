@@ -51,18 +51,14 @@ public:
 
     WindowHandle CreateApplicationWindow(const std::string& title) override;
     void SetApplicationIcon(const IconImage& icon) override;
-    WindowHandle CreateWindow(const WindowStyle& style, WindowHandler& handler) override;
+    WindowHandle CreateFormWindow(const WindowStyle& style, WindowHandler& handler) override;
     WindowHandle CreateMessageWindow(WindowHandler& handler) override;
     void DestroyWindow(WindowHandle handle) override;
     void ShowWindow(WindowHandle handle, ShowCommand command) override;
-    bool IsWindowVisible(WindowHandle handle) override;
     void SetWindowPosition(WindowHandle handle, Point position) override;
     void SetClientSize(WindowHandle handle, Size client) override;
     Size GetClientSize(WindowHandle handle) override;
     Size GetWindowSize(WindowHandle handle) override;
-    void SetWindowCaption(WindowHandle handle, const std::string& caption) override;
-    void EnableWindow(WindowHandle handle, bool enabled) override;
-    void InvalidateWindow(WindowHandle handle) override;
 
     Size GetScreenSize() override;
     int GetLogicalPixelsPerInch() override;
@@ -73,30 +69,35 @@ public:
     bool SetTimer(WindowHandle window, int id, unsigned milliseconds) override;
     void KillTimer(WindowHandle window, int id) override;
 
-    bool PeekMessage(Message& message) override;
+    bool TakeMessage(Message& message) override;
     void WaitMessage() override;
-    void DispatchMessage(const Message& message) override;
+    void DispatchToHandler(const Message& message) override;
     void PostQuitMessage(int exitCode) override;
 
-    int MessageBox(WindowHandle owner, const std::string& text, const std::string& caption,
-                   unsigned flags) override;
+    int ShowMessageBox(WindowHandle owner, const std::string& text, const std::string& caption,
+                       unsigned flags) override;
 
     LocalTime GetLocalTime() override;
     int GetStartupShowCommand() override;
     std::string GetExecutablePath() override;
-    std::optional<std::string_view> FindResource(std::string_view name) override;
+    std::optional<std::string_view> FindResourceBytes(std::string_view name) override;
 
 private:
-    // x11_window.cpp
+    // x11_create.cpp: creation and handles
+    // The window, if the program has not destroyed it.
     X11Window* Find(WindowHandle window);
     X11Window* FindByXid(::Window xid);
+    // A window that the program holds: its handle is trusted.
+    X11Window& WindowOf(WindowHandle window);
     ::Window CreateXWindow(Point position, Size size, long eventMask);
     void Recreate(X11Window& window);
     void DropEventsOf(::Window xid);
+    void Map(X11Window& window, int initialState, bool maximized);
+    void Destroyed(const X11Window& window);
+    X11DeviceContext* DeviceContextOf(X11Window& window);
+
+    // x11_hints.cpp: the properties of ICCCM, EWMH and Motif
     void WriteProperties(const X11Window& window);
-    void AskToPlace(X11Window& window);
-    void ResizeClient(X11Window& window, Size size);
-    void NotePlace(X11Window& window, const XConfigureEvent& event);
     void SetClass(::Window xid, const std::string& fallback);
     void SetCaption(::Window xid, const std::string& caption);
     void SetSizeHints(const X11Window& window);
@@ -107,19 +108,25 @@ private:
     void SetCommonProperties(::Window xid, Atom type, const std::string& caption);
     void SetIcon(::Window xid);
     void SetInitialStates(const X11Window& window, bool maximized);
-    void ChangeNetWmState(const X11Window& window, long action, Atom first, Atom second);
-    void Map(X11Window& window, int initialState, bool maximized);
+
+    // x11_manager.cpp: requests to the window manager and its reports
+    void ChangeNetWmState(const X11Window& window, bool add, Atom first, Atom second);
     void Activate(const X11Window& window);
-    void MoveFrame(X11Window& window, Point corner);
-    void Recentre(X11Window& window);
-    void KeepFixedSize(X11Window& window, Size size);
-    void UndoManagerStates(X11Window& window);
     ManagerStates ReadManagerStates(const X11Window& window);
-    void Destroyed(const X11Window& window);
     void ReadFrameExtents(X11Window& window);
     void RequestFrameExtents(X11Window& window);
     bool WindowManagerPresent();
-    X11DeviceContext* DeviceContextOf(X11Window& window);
+
+    // x11_placement.cpp: placing and centring with the frame
+    void AskToPlace(X11Window& window);
+    void MoveFrame(X11Window& window, Point corner);
+    void Recenter(X11Window& window);
+    void NotePlace(X11Window& window, const XConfigureEvent& event);
+
+    // x11_fixed_size.cpp: the size the program sets, kept against the manager
+    void ResizeClient(X11Window& window, Size size);
+    void KeepFixedSize(X11Window& window, Size size);
+    void UndoManagerStates(X11Window& window);
 
     // x11_loop.cpp
     bool NextEvent(XEvent& event);
@@ -130,11 +137,12 @@ private:
                                 Message& message) const;
     void TranslateInput(const XEvent& event, X11Window& window, Message& message);
     void DispatchPaint(WindowHandle handle);
+    WindowHandler* TimerHandlerOf(WindowHandle handle);
 
     // x11_messagebox.cpp
     void RunModal(X11MessageBox& box, WindowHandle handle);
     WindowHandle VisibleOwnedWindow(WindowHandle owner);
-    Point CentredOn(WindowHandle parent, Size outer);
+    Point CenteredOn(WindowHandle parent, Size outer);
     void MakeDialog(X11Window& box, WindowHandle parent);
     std::vector<WindowHandle> DisableAllBut(WindowHandle keep);
 
@@ -157,6 +165,8 @@ private:
     X11Timers timers_;
     X11Clock clock_;
     std::unordered_map<WindowHandle, std::unique_ptr<X11Window>> windows_;
+    // The message windows: a handler for their timers, and no X resource.
+    std::unordered_map<WindowHandle, WindowHandler*> messageWindows_;
     WindowHandle appWindow_ = 0;
     std::string appTitle_;
     std::vector<unsigned long> icon_; // _NET_WM_ICON: width, height, ARGB pixels

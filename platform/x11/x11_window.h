@@ -37,7 +37,7 @@ struct ManagerStates {
 
 // What the backend keeps of one window.
 struct X11Window {
-    ::Window Xid = 0; // 0 for a message window
+    ::Window Xid = 0;
     WindowHandler* Handler = nullptr;
     WindowHandle Owner = 0;
     std::string Caption;
@@ -57,7 +57,7 @@ struct X11Window {
     bool FrameReported = false; // by the window manager's _NET_FRAME_EXTENTS
     // Placed in the primary monitor's centre by a frame of the client's size,
     // to be centred again by the real frame once it is known.
-    bool Centred = false;
+    bool Centered = false;
     // The corner last asked for, in root coordinates, and where the X window
     // was created: until the first map a place or size goes into the window
     // only when it is shown.

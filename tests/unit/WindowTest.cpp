@@ -68,7 +68,7 @@ TEST_F(WindowTest, StandardConstruction) {
     EXPECT_EQ(Null.OpenDeviceContexts(), 0);
 }
 
-TEST_F(WindowTest, ResizeRecomputesTheCentre) {
+TEST_F(WindowTest, ResizeRecomputesTheCenter) {
     TForm1& form = Create();
     Null.SetClientSize(form.Handle(), {139, 101});
     EXPECT_EQ(form.CenterX, 69);
@@ -104,7 +104,7 @@ TEST_F(WindowTest, HigherResolutionScalesTheFont) {
     EXPECT_EQ(form.ClientHeight(), 167);
 }
 
-TEST_F(WindowTest, FirstShowCentresTheFrameOnTheScreen) {
+TEST_F(WindowTest, FirstShowCentersTheFrameOnTheScreen) {
     Create();
     Application->Run();
     // The null frame adds 8 x 27 pixels: 146 x 163 outside.
@@ -169,7 +169,8 @@ TEST_F(WindowTest, FailingTickShowsOneBoxAndTheTimerGoesOn) {
     ASSERT_EQ(Null.MessageBoxes.size(), 1u);
     EXPECT_EQ(Null.MessageBoxes[0].Text, "Error creating window device context.");
     EXPECT_EQ(Null.MessageBoxes[0].Caption, "clock");
-    EXPECT_EQ(Null.MessageBoxes[0].Flags, platform::MB_OK | platform::MB_ICONERROR);
+    EXPECT_EQ(Null.MessageBoxes[0].Flags,
+              platform::messagebox::Ok | platform::messagebox::IconError);
     EXPECT_EQ(Null.Timers.size(), 1u);
 
     Null.RefuseDeviceContexts = false;
@@ -214,16 +215,16 @@ TEST_P(ShowCommandTest, StartupShowCommandDecidesTheFirstState) {
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, ShowCommandTest,
-    ::testing::Values(StartRow{platform::SW_SHOWDEFAULT, {ShowCommand::Normal}},
+    ::testing::Values(StartRow{platform::startup::ShowDefault, {ShowCommand::Normal}},
                       StartRow{1, {ShowCommand::Normal}},
-                      StartRow{platform::SW_SHOWMAXIMIZED, {ShowCommand::Maximized}},
-                      StartRow{platform::SW_SHOWMINNOACTIVE, {ShowCommand::Minimized}}),
+                      StartRow{platform::startup::ShowMaximized, {ShowCommand::Maximized}},
+                      StartRow{platform::startup::ShowMinNoActive, {ShowCommand::Minimized}}),
     [](const ::testing::TestParamInfo<StartRow>& row) {
         return "Command" + std::to_string(row.param.Command);
     });
 
-TEST_F(WindowTest, MaximisedWindowCentresOnTheLargerClientArea) {
-    Null.StartupShowCommand = platform::SW_SHOWMAXIMIZED;
+TEST_F(WindowTest, MaximisedWindowCentersOnTheLargerClientArea) {
+    Null.StartupShowCommand = platform::startup::ShowMaximized;
     TForm1& form = Create();
     Application->Run();
     EXPECT_EQ(form.CenterX, (1024 - 8) / 2);

@@ -56,18 +56,18 @@ class Win32Backend : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string error;
-        m_backend = platform::OpenBackend(error);
-        ASSERT_NE(m_backend, nullptr) << error;
-        platform::Install(m_backend.get());
-        m_app = m_backend->CreateApplicationWindow("Clock");
-        m_window = m_backend->CreateWindow(ClockStyle(), m_handler);
-        ASSERT_NE(m_window, 0u);
+        backend_ = platform::OpenBackend(error);
+        ASSERT_NE(backend_, nullptr) << error;
+        platform::Install(backend_.get());
+        app_ = backend_->CreateApplicationWindow("Clock");
+        window_ = backend_->CreateFormWindow(ClockStyle(), handler_);
+        ASSERT_NE(window_, 0u);
         Pump(50);
-        m_handler.Resizes.clear();
+        handler_.Resizes.clear();
     }
 
     void TearDown() override {
-        m_backend.reset();
+        backend_.reset();
         platform::Install(nullptr);
     }
 
@@ -76,25 +76,25 @@ protected:
         style.Caption = "Clock";
         style.Position = {350, 158};
         style.ClientSize = {138, 136};
-        style.Owner = m_app;
+        style.Owner = app_;
         style.TopMost = true;
         style.MaximizeBox = false;
         style.Sizeable = false;
         return style;
     }
 
-    HWND Hwnd() const { return platform::ToHwnd(m_window); }
-    HWND AppHwnd() const { return platform::ToHwnd(m_app); }
+    HWND Hwnd() const { return platform::win32::ToHwnd(window_); }
+    HWND AppHwnd() const { return platform::win32::ToHwnd(app_); }
 
     // Dispatches messages until done() holds or the time is up; the kinds
-    // of the messages taken are kept in m_kinds.
+    // of the messages taken are kept in kinds_.
     bool PumpUntil(const std::function<bool()>& done, DWORD milliseconds = 3000) {
         const ULONGLONG deadline = ::GetTickCount64() + milliseconds;
         while (!done()) {
             platform::Message message;
-            if (m_backend->PeekMessage(message)) {
-                m_kinds.push_back({message.Kind, message.Window, message.Param});
-                m_backend->DispatchMessage(message);
+            if (backend_->TakeMessage(message)) {
+                kinds_.push_back({message.Kind, message.Window, message.Param});
+                backend_->DispatchToHandler(message);
                 continue;
             }
             const ULONGLONG now = ::GetTickCount64();
@@ -112,13 +112,13 @@ protected:
     }
 
     void ShowAndSettle() {
-        m_backend->ShowWindow(m_window, ShowCommand::Normal);
+        backend_->ShowWindow(window_, ShowCommand::Normal);
         Pump(300);
     }
 
     // A context of the window filled white, to draw on and read back.
     platform::DeviceContext* WhiteCanvas() {
-        platform::DeviceContext* dc = m_backend->GetDC(m_window);
+        platform::DeviceContext* dc = backend_->GetDC(window_);
         dc->SelectBrush({White});
         dc->FillRect({0, 0, 138, 136});
         return dc;
@@ -145,12 +145,12 @@ protected:
         std::intptr_t Param;
     };
 
-    RecordingHandler m_handler;
-    RecordingHandler m_timerHandler;
-    std::vector<Taken> m_kinds;
-    std::unique_ptr<platform::Platform> m_backend;
-    WindowHandle m_app = 0;
-    WindowHandle m_window = 0;
+    RecordingHandler handler_;
+    RecordingHandler timerHandler_;
+    std::vector<Taken> kinds_;
+    std::unique_ptr<platform::Platform> backend_;
+    WindowHandle app_ = 0;
+    WindowHandle window_ = 0;
 };
 
 TEST_F(Win32Backend, WindowHasTheStyleAndIsOwnedByTheApplicationWindow) {
@@ -169,10 +169,10 @@ TEST_F(Win32Backend, WindowHasTheStyleAndIsOwnedByTheApplicationWindow) {
     EXPECT_EQ(::GetWindowLongPtrA(AppHwnd(), GWL_EXSTYLE) & WS_EX_TOOLWINDOW, 0);
     EXPECT_EQ(::GetWindow(AppHwnd(), GW_OWNER), nullptr);
 
-    EXPECT_EQ(m_backend->GetClientSize(m_window), (Size{138, 136}));
+    EXPECT_EQ(backend_->GetClientSize(window_), (Size{138, 136}));
     RECT frame{0, 0, 138, 136};
     ::AdjustWindowRectEx(&frame, style, FALSE, WS_EX_TOPMOST);
-    EXPECT_EQ(m_backend->GetWindowSize(m_window),
+    EXPECT_EQ(backend_->GetWindowSize(window_),
               (Size{frame.right - frame.left, frame.bottom - frame.top}));
 }
 
@@ -187,12 +187,12 @@ TEST_F(Win32Backend, FindsTheFormResourceByName) {
     std::ifstream file(CLOCK_SOURCE_DIR "/window/Unit1.dfm", std::ios::binary);
     std::stringstream expected;
     expected << file.rdbuf();
-    const auto form = m_backend->FindResource("TFORM1");
+    const auto form = backend_->FindResourceBytes("TFORM1");
     ASSERT_TRUE(form.has_value());
     EXPECT_EQ(std::string(*form), expected.str());
     // The icon is an ICON resource, not RCDATA; the windows load it themselves.
-    EXPECT_FALSE(m_backend->FindResource("MAINICON").has_value());
-    EXPECT_FALSE(m_backend->FindResource("TFORM2").has_value());
+    EXPECT_FALSE(backend_->FindResourceBytes("MAINICON").has_value());
+    EXPECT_FALSE(backend_->FindResourceBytes("TFORM2").has_value());
 }
 
 TEST_F(Win32Backend, LineLeavesOutItsEndPixel) {
@@ -211,7 +211,7 @@ TEST_F(Win32Backend, LineLeavesOutItsEndPixel) {
     EXPECT_EQ(PixelAt(25, 49), Blue);
     EXPECT_EQ(PixelAt(25, 51), Blue);
     EXPECT_EQ(PixelAt(25, 53), White);
-    m_backend->ReleaseDC(m_window, dc);
+    backend_->ReleaseDC(window_, dc);
 }
 
 TEST_F(Win32Backend, EllipseExcludesRightAndBottomAndFillsWithTheBrush) {
@@ -229,7 +229,7 @@ TEST_F(Win32Backend, EllipseExcludesRightAndBottomAndFillsWithTheBrush) {
     dc->Ellipse(60, 10, 100, 50);
     EXPECT_EQ(PixelAt(80, 30), Green);
     EXPECT_EQ(CountInColumn(100, 0, 60, Blue), 0);
-    m_backend->ReleaseDC(m_window, dc);
+    backend_->ReleaseDC(window_, dc);
 }
 
 // The cell height of the window font decides the window's size: 13 keeps
@@ -245,7 +245,7 @@ TEST_F(Win32Backend, OpaqueTextFillsItsCellInTheBackgroundColour) {
     dc->SetBkMode(platform::BackgroundMode::Opaque);
     dc->SetBkColor(Black);
     dc->SetTextColor(Silver);
-    dc->TextOut(20, 20, "12");
+    dc->WriteText(20, 20, "12");
     int black = 0;
     int silver = 0;
     for (int y = 20; y < 20 + cell.Height; ++y) {
@@ -259,35 +259,35 @@ TEST_F(Win32Backend, OpaqueTextFillsItsCellInTheBackgroundColour) {
     EXPECT_EQ(PixelAt(20 + cell.Width, 20), White);
 
     dc->SetBkMode(platform::BackgroundMode::Transparent);
-    dc->TextOut(60, 20, "12");
+    dc->WriteText(60, 20, "12");
     EXPECT_EQ(CountInColumn(60, 20, 20 + cell.Height, Black), 0);
-    m_backend->ReleaseDC(m_window, dc);
+    backend_->ReleaseDC(window_, dc);
 }
 
 TEST_F(Win32Backend, PaintDrawsOnlyTheInvalidArea) {
-    m_handler.PaintColor = Red;
+    handler_.PaintColor = Red;
     ShowAndSettle();
     platform::DeviceContext* dc = WhiteCanvas();
-    m_backend->ReleaseDC(m_window, dc);
-    const int paints = m_handler.Paints;
+    backend_->ReleaseDC(window_, dc);
+    const int paints = handler_.Paints;
     const RECT invalid{10, 10, 20, 20};
     ::InvalidateRect(Hwnd(), &invalid, FALSE);
-    ASSERT_TRUE(PumpUntil([&] { return m_handler.Paints > paints; }));
+    ASSERT_TRUE(PumpUntil([&] { return handler_.Paints > paints; }));
     EXPECT_EQ(PixelAt(15, 15), Red);
     EXPECT_EQ(PixelAt(25, 25), White);
 }
 
 TEST_F(Win32Backend, SizeChangesAreQueuedAsOneResize) {
-    m_backend->SetClientSize(m_window, {150, 140});
-    m_backend->SetClientSize(m_window, {160, 150});
-    EXPECT_EQ(m_backend->GetClientSize(m_window), (Size{160, 150}));
-    EXPECT_TRUE(m_handler.Resizes.empty());
+    backend_->SetClientSize(window_, {150, 140});
+    backend_->SetClientSize(window_, {160, 150});
+    EXPECT_EQ(backend_->GetClientSize(window_), (Size{160, 150}));
+    EXPECT_TRUE(handler_.Resizes.empty());
     Pump(100);
-    ASSERT_EQ(m_handler.Resizes.size(), 1u);
-    EXPECT_EQ(m_handler.Resizes[0], (Size{160, 150}));
+    ASSERT_EQ(handler_.Resizes.size(), 1u);
+    EXPECT_EQ(handler_.Resizes[0], (Size{160, 150}));
     int resizes = 0;
-    for (const Taken& taken : m_kinds) {
-        resizes += taken.Kind == MessageKind::Resize && taken.Window == m_window ? 1 : 0;
+    for (const Taken& taken : kinds_) {
+        resizes += taken.Kind == MessageKind::Resize && taken.Window == window_ ? 1 : 0;
     }
     EXPECT_EQ(resizes, 1);
 }
@@ -296,36 +296,36 @@ TEST_F(Win32Backend, MinimisingTheWindowMinimisesTheApplication) {
     ShowAndSettle();
     ::SendMessageA(Hwnd(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
     EXPECT_TRUE(::IsIconic(AppHwnd()));
-    EXPECT_FALSE(m_backend->IsWindowVisible(m_window));
-    EXPECT_EQ(m_backend->GetClientSize(m_window), (Size{138, 136}));
+    EXPECT_FALSE(::IsWindowVisible(Hwnd()));
+    EXPECT_EQ(backend_->GetClientSize(window_), (Size{138, 136}));
     // Whatever size reports arrive meanwhile carry the restored size.
     Pump(100);
-    for (const Size& reported : m_handler.Resizes) {
+    for (const Size& reported : handler_.Resizes) {
         EXPECT_EQ(reported, (Size{138, 136}));
     }
 
-    m_backend->ShowWindow(m_window, ShowCommand::Restore);
+    backend_->ShowWindow(window_, ShowCommand::Normal);
     EXPECT_FALSE(::IsIconic(AppHwnd()));
-    EXPECT_TRUE(m_backend->IsWindowVisible(m_window));
+    EXPECT_TRUE(::IsWindowVisible(Hwnd()));
 }
 
 TEST_F(Win32Backend, StartedMinimisedTheWindowFollowsTheRestoredApplication) {
-    m_backend->ShowWindow(m_window, ShowCommand::Minimized);
+    backend_->ShowWindow(window_, ShowCommand::Minimized);
     EXPECT_TRUE(::IsWindowVisible(AppHwnd()));
     EXPECT_TRUE(::IsIconic(AppHwnd()));
-    EXPECT_FALSE(m_backend->IsWindowVisible(m_window));
+    EXPECT_FALSE(::IsWindowVisible(Hwnd()));
 
     // As the taskbar button does.
     ::SendMessageA(AppHwnd(), WM_SYSCOMMAND, SC_RESTORE, 0);
     EXPECT_FALSE(::IsIconic(AppHwnd()));
-    EXPECT_TRUE(m_backend->IsWindowVisible(m_window));
+    EXPECT_TRUE(::IsWindowVisible(Hwnd()));
 }
 
 TEST_F(Win32Backend, MaximisedShowEnlargesAWindowWithoutMaximiseBox) {
-    m_backend->ShowWindow(m_window, ShowCommand::Maximized);
+    backend_->ShowWindow(window_, ShowCommand::Maximized);
     EXPECT_TRUE(::IsZoomed(Hwnd()));
-    const Size screen = m_backend->GetScreenSize();
-    const Size client = m_backend->GetClientSize(m_window);
+    const Size screen = backend_->GetScreenSize();
+    const Size client = backend_->GetClientSize(window_);
     EXPECT_GT(client.Width, 138);
     EXPECT_LE(client.Width, screen.Width);
 }
@@ -333,49 +333,49 @@ TEST_F(Win32Backend, MaximisedShowEnlargesAWindowWithoutMaximiseBox) {
 TEST_F(Win32Backend, CloseRequestsReachTheHandlerAndLeaveTheWindow) {
     ShowAndSettle();
     ::SendMessageA(Hwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);
-    EXPECT_EQ(m_handler.Closes, 1);
+    EXPECT_EQ(handler_.Closes, 1);
     EXPECT_TRUE(::IsWindow(Hwnd()));
 
     // The Close command of the taskbar button.
     ::SendMessageA(AppHwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);
-    EXPECT_EQ(m_handler.Closes, 2);
+    EXPECT_EQ(handler_.Closes, 2);
 
-    m_backend->EnableWindow(m_window, false);
+    ::EnableWindow(Hwnd(), FALSE);
     ::SendMessageA(Hwnd(), WM_CLOSE, 0, 0);
     ::SendMessageA(AppHwnd(), WM_CLOSE, 0, 0);
-    EXPECT_EQ(m_handler.Closes, 2);
+    EXPECT_EQ(handler_.Closes, 2);
 }
 
 TEST_F(Win32Backend, TimersArriveAsMessagesOfTheirWindowUntilKilled) {
-    const WindowHandle timer = m_backend->CreateMessageWindow(m_timerHandler);
-    ASSERT_TRUE(m_backend->SetTimer(timer, 1, 20));
-    ASSERT_TRUE(PumpUntil([&] { return m_timerHandler.Timers.size() >= 3; }));
-    EXPECT_EQ(m_timerHandler.Timers, (std::vector<int>{1, 1, 1}));
+    const WindowHandle timer = backend_->CreateMessageWindow(timerHandler_);
+    ASSERT_TRUE(backend_->SetTimer(timer, 1, 20));
+    ASSERT_TRUE(PumpUntil([&] { return timerHandler_.Timers.size() >= 3; }));
+    EXPECT_EQ(timerHandler_.Timers, (std::vector<int>{1, 1, 1}));
     bool taken = false;
-    for (const Taken& message : m_kinds) {
+    for (const Taken& message : kinds_) {
         taken = taken || (message.Kind == MessageKind::Timer && message.Window == timer &&
                           message.Param == 1);
     }
     EXPECT_TRUE(taken);
-    EXPECT_FALSE(::IsWindowVisible(platform::ToHwnd(timer)));
+    EXPECT_FALSE(::IsWindowVisible(platform::win32::ToHwnd(timer)));
 
-    m_backend->KillTimer(timer, 1);
-    const std::size_t ticks = m_timerHandler.Timers.size();
+    backend_->KillTimer(timer, 1);
+    const std::size_t ticks = timerHandler_.Timers.size();
     Pump(150);
-    EXPECT_EQ(m_timerHandler.Timers.size(), ticks);
+    EXPECT_EQ(timerHandler_.Timers.size(), ticks);
 }
 
 TEST_F(Win32Backend, SetTimerFailsForAWindowThatIsGone) {
-    const WindowHandle timer = m_backend->CreateMessageWindow(m_timerHandler);
-    m_backend->DestroyWindow(timer);
-    EXPECT_FALSE(m_backend->SetTimer(timer, 1, 1000));
+    const WindowHandle timer = backend_->CreateMessageWindow(timerHandler_);
+    backend_->DestroyWindow(timer);
+    EXPECT_FALSE(backend_->SetTimer(timer, 1, 1000));
 }
 
 TEST_F(Win32Backend, QuitMessageCarriesTheExitCode) {
-    m_backend->PostQuitMessage(3);
+    backend_->PostQuitMessage(3);
     platform::Message message;
     ASSERT_TRUE(PumpUntil(
-        [&] { return m_backend->PeekMessage(message) && message.Kind == MessageKind::Quit; }));
+        [&] { return backend_->TakeMessage(message) && message.Kind == MessageKind::Quit; }));
     EXPECT_EQ(message.Param, 3);
 }
 
@@ -384,20 +384,21 @@ TEST_F(Win32Backend, QuitMessageCarriesTheExitCode) {
 TEST_F(Win32Backend, MessageBoxDisablesTheOtherWindowsWhileItIsOpen) {
     ShowAndSettle();
     ASSERT_EQ(::GetActiveWindow(), Hwnd());
-    const WindowHandle timer = m_backend->CreateMessageWindow(m_timerHandler);
-    ASSERT_TRUE(m_backend->SetTimer(timer, 1, 100));
+    const WindowHandle timer = backend_->CreateMessageWindow(timerHandler_);
+    ASSERT_TRUE(backend_->SetTimer(timer, 1, 100));
     std::optional<bool> enabledMeanwhile;
-    m_timerHandler.OnTimer = [&] {
+    timerHandler_.OnTimer = [&] {
         HWND box = ::FindWindowA("#32770", "Clock");
         if (box != nullptr && !enabledMeanwhile) {
             enabledMeanwhile = ::IsWindowEnabled(Hwnd()) != FALSE;
-            ::PostMessageA(box, WM_COMMAND, platform::IDOK, 0);
+            ::PostMessageA(box, WM_COMMAND, platform::messagebox::IdOk, 0);
         }
     };
-    const int result = m_backend->MessageBox(m_app, "Not enough timers available.", "Clock",
-                                             platform::MB_OK | platform::MB_ICONERROR);
-    m_backend->KillTimer(timer, 1);
-    EXPECT_EQ(result, platform::IDOK);
+    const int result =
+        backend_->ShowMessageBox(app_, "Not enough timers available.", "Clock",
+                                 platform::messagebox::Ok | platform::messagebox::IconError);
+    backend_->KillTimer(timer, 1);
+    EXPECT_EQ(result, platform::messagebox::IdOk);
     ASSERT_TRUE(enabledMeanwhile.has_value());
     EXPECT_FALSE(*enabledMeanwhile);
     EXPECT_TRUE(::IsWindowEnabled(Hwnd()));
@@ -417,27 +418,27 @@ protected:
         context.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
         context.lpSource = path;
         context.lpResourceName = MAKEINTRESOURCEA(1); // CREATEPROCESS_MANIFEST_RESOURCE_ID
-        m_context = ::CreateActCtxA(&context);
-        ASSERT_NE(m_context, INVALID_HANDLE_VALUE)
+        context_ = ::CreateActCtxA(&context);
+        ASSERT_NE(context_, INVALID_HANDLE_VALUE)
             << "no manifest resource 1, error " << ::GetLastError();
     }
     void TearDown() override {
-        if (m_context != INVALID_HANDLE_VALUE) {
-            ::ReleaseActCtx(m_context);
+        if (context_ != INVALID_HANDLE_VALUE) {
+            ::ReleaseActCtx(context_);
         }
     }
 
     std::vector<char> Query(ULONG what) const {
         std::vector<char> buffer(4096);
         SIZE_T written = 0;
-        if (!::QueryActCtxW(0, m_context, nullptr, what, buffer.data(), buffer.size(), &written)) {
+        if (!::QueryActCtxW(0, context_, nullptr, what, buffer.data(), buffer.size(), &written)) {
             written = 0;
         }
         buffer.resize(written);
         return buffer;
     }
 
-    HANDLE m_context = INVALID_HANDLE_VALUE;
+    HANDLE context_ = INVALID_HANDLE_VALUE;
 };
 
 // System DPI awareness: Windows reports the real pixels per inch and does

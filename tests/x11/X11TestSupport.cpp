@@ -162,8 +162,8 @@ bool BackendTest::PumpUntil(const std::function<bool()>& done, std::chrono::mill
     bool held = false;
     while (!(held = done()) && std::chrono::steady_clock::now() < deadline) {
         platform::Message message;
-        if (P().PeekMessage(message)) {
-            P().DispatchMessage(message);
+        if (P().TakeMessage(message)) {
+            P().DispatchToHandler(message);
         } else {
             P().WaitMessage();
         }
@@ -180,13 +180,25 @@ void BackendTest::Pump(std::chrono::milliseconds duration) {
     PumpUntil([&] { return std::chrono::steady_clock::now() >= end; }, duration + 1s);
 }
 
+platform::WindowStyle ClockStyle(WindowHandle owner, platform::Point position) {
+    platform::WindowStyle style;
+    style.Caption = "Clock";
+    style.Position = position;
+    style.ClientSize = {138, 136};
+    style.Owner = owner;
+    style.TopMost = true;
+    style.MaximizeBox = false;
+    style.Sizeable = false;
+    return style;
+}
+
 WindowHandle BackendTest::ShowWindow(RecordingHandler& handler, platform::Size client,
                                      platform::Point position) {
     platform::WindowStyle style;
     style.Caption = "Test";
     style.Position = position;
     style.ClientSize = client;
-    WindowHandle window = P().CreateWindow(style, handler);
+    WindowHandle window = P().CreateFormWindow(style, handler);
     P().ShowWindow(window, platform::ShowCommand::Normal);
     EXPECT_TRUE(PumpUntil([&] { return handler.Paints > 0; }));
     return window;

@@ -27,6 +27,10 @@ using platform::WindowHandle;
 // 1024 x 768 x 24.
 const std::string& SharedDisplay();
 
+// The style of the clock's window, owned by the application window: fixed
+// size, on top, no maximise box.
+platform::WindowStyle ClockStyle(WindowHandle owner, platform::Point position = {350, 158});
+
 // A handler that records what the backend reports, with optional actions.
 struct RecordingHandler : platform::WindowHandler {
     int Paints = 0;

@@ -106,7 +106,7 @@ TEST_F(ProcessTest, ExecutablePathIsThisProgram) {
     std::string path = P().GetExecutablePath();
     EXPECT_EQ(path.front(), '/');
     EXPECT_EQ(path.substr(path.rfind('/') + 1), "x11_backend_tests");
-    EXPECT_EQ(P().GetStartupShowCommand(), platform::SW_SHOWDEFAULT);
+    EXPECT_EQ(P().GetStartupShowCommand(), platform::startup::ShowDefault);
 }
 
 int MinutesOfDay(const platform::LocalTime& t) { return t.Hour * 60 + t.Minute; }
@@ -146,14 +146,14 @@ TEST(LostConnectionDeathTest, ReportsAndExits) {
         RecordingHandler handler;
         platform::WindowStyle style;
         style.ClientSize = {50, 50};
-        WindowHandle window = backend->CreateWindow(style, handler);
+        WindowHandle window = backend->CreateFormWindow(style, handler);
         backend->ShowWindow(window, platform::ShowCommand::Normal);
         backend->SetTimer(window, 1, 20);
         server.Kill();
         for (;;) {
             platform::Message message;
-            if (backend->PeekMessage(message)) {
-                backend->DispatchMessage(message);
+            if (backend->TakeMessage(message)) {
+                backend->DispatchToHandler(message);
             } else {
                 backend->WaitMessage();
             }

@@ -101,19 +101,7 @@ TEST_F(DrawingTest, EllipseOfAnEmptyRectangleDrawsNothing) {
     EXPECT_EQ(InkBounds(Drawn(), kBlack), Rect{});
 }
 
-TEST_F(DrawingTest, EllipseWithClearPenOrBrushDrawsOnlyTheOtherPart) {
-    dc_->SelectPen({kWhite, 1, PenStyle::Clear});
-    dc_->SelectBrush({kRed});
-    dc_->Ellipse(10, 20, 40, 50);
-    Snapshot fillOnly = Drawn();
-    EXPECT_EQ(Count(fillOnly, kWhite), 0);
-    EXPECT_EQ(fillOnly.At(25, 35), kRed);
-    Rect fill = InkBounds(fillOnly, kBlack);
-    EXPECT_GE(fill.Left, 10);
-    EXPECT_LE(fill.Right, 40);
-    EXPECT_LE(fill.Bottom, 50);
-
-    Fill(kBlack);
+TEST_F(DrawingTest, EllipseWithClearBrushDrawsOnlyTheOutline) {
     dc_->SelectPen({kWhite, 1, PenStyle::Solid});
     dc_->SelectBrush({kRed, BrushStyle::Clear});
     dc_->Ellipse(10, 20, 40, 50);
@@ -148,23 +136,12 @@ TEST_F(DrawingTest, LineToLeavesOutItsEndPixelAndMovesThePosition) {
     EXPECT_EQ(Count(drawn, kWhite), 20 + 20 + 20 + 10 + 10);
 }
 
-TEST_F(DrawingTest, WideLineIsCentredAndStopsBeforeItsEnd) {
+TEST_F(DrawingTest, WideLineIsCenteredAndStopsBeforeItsEnd) {
     dc_->SelectPen({kGreen, 3, PenStyle::Solid});
     dc_->MoveTo(10, 40);
     dc_->LineTo(30, 40);
     Snapshot drawn = Drawn();
     EXPECT_EQ(InkBounds(drawn, kBlack), (Rect{10, 39, 30, 42}));
-}
-
-TEST_F(DrawingTest, ClearPenMovesWithoutDrawing) {
-    dc_->SelectPen({kWhite, 1, PenStyle::Clear});
-    dc_->MoveTo(10, 10);
-    dc_->LineTo(30, 10);
-    dc_->SelectPen({kWhite, 1, PenStyle::Solid});
-    dc_->LineTo(30, 30);
-    Snapshot drawn = Drawn();
-    EXPECT_EQ(drawn.At(20, 10), kBlack);
-    EXPECT_EQ(drawn.At(30, 10), kWhite);
 }
 
 TEST_F(DrawingTest, FillRectCoversRightAndBottomExclusive) {
@@ -182,7 +159,7 @@ TEST_F(DrawingTest, OpaqueTextOutFillsExactlyItsCellAndAdvancesThePosition) {
     dc_->SetBkMode(BackgroundMode::Opaque);
     platform::Size cell = dc_->TextExtent("Ag");
     ASSERT_GT(cell.Width, 0);
-    dc_->TextOut(10, 10, "Ag");
+    dc_->WriteText(10, 10, "Ag");
     dc_->SelectPen({kRed, 1, PenStyle::Solid});
     dc_->LineTo(10 + cell.Width, 60);
     Snapshot drawn = Drawn();
@@ -209,7 +186,7 @@ TEST_F(DrawingTest, TransparentTextOutLeavesTheBackground) {
     dc_->SetTextColor(kWhite);
     dc_->SetBkColor(kBlue);
     dc_->SetBkMode(BackgroundMode::Transparent);
-    dc_->TextOut(10, 10, "Ag");
+    dc_->WriteText(10, 10, "Ag");
     Snapshot drawn = Drawn();
     EXPECT_EQ(Count(drawn, kBlue), 0);
     EXPECT_GT(static_cast<int>(drawn.Pixels.size()) - Count(drawn, kBlack), 10);
@@ -224,7 +201,7 @@ TEST_F(DrawingTest, GetDCRestoresTheDefaults) {
     ASSERT_NE(dc, nullptr);
     dc->FillRect({0, 0, 60, 60}); // white brush
     dc->LineTo(20, 0);            // black 1-pixel pen from (0, 0)
-    dc->TextOut(0, 70, "Ag");     // black on opaque white
+    dc->WriteText(0, 70, "Ag");   // black on opaque white
     Snapshot drawn = Drawn();
     EXPECT_EQ(drawn.At(30, 30), kWhite);
     EXPECT_EQ(drawn.At(10, 0), kBlack);

@@ -26,8 +26,8 @@ protected:
         auto deadline = Clock::now() + 10s;
         while (handler.Timers.size() < count && Clock::now() < deadline) {
             Message message;
-            if (P().PeekMessage(message)) {
-                P().DispatchMessage(message);
+            if (P().TakeMessage(message)) {
+                P().DispatchToHandler(message);
             } else {
                 P().WaitMessage();
                 ++waits;
@@ -44,14 +44,14 @@ TEST_F(LoopTest, QuitComesBeforeADueTimerAndCarriesTheExitCode) {
     std::this_thread::sleep_for(30ms);
     P().PostQuitMessage(3);
     Message message;
-    ASSERT_TRUE(P().PeekMessage(message));
+    ASSERT_TRUE(P().TakeMessage(message));
     EXPECT_EQ(message.Kind, MessageKind::Quit);
     EXPECT_EQ(message.Param, 3);
-    ASSERT_TRUE(P().PeekMessage(message));
+    ASSERT_TRUE(P().TakeMessage(message));
     EXPECT_EQ(message.Kind, MessageKind::Timer);
     EXPECT_EQ(message.Window, window);
     EXPECT_EQ(message.Param, 5);
-    P().DispatchMessage(message);
+    P().DispatchToHandler(message);
     EXPECT_EQ(handler.Timers, std::vector<int>{5});
 }
 
@@ -127,8 +127,8 @@ TEST_F(LoopTest, EventArrivingDuringATickIsNotHeldBackToTheNextTick) {
     auto deadline = Clock::now() + 5s;
     while (timerHandler.Timers.size() < 2 && Clock::now() < deadline) {
         Message message;
-        if (P().PeekMessage(message)) {
-            P().DispatchMessage(message);
+        if (P().TakeMessage(message)) {
+            P().DispatchToHandler(message);
             if (message.Kind == MessageKind::Close) {
                 order.emplace_back("close");
             }
@@ -213,20 +213,6 @@ TEST_F(LoopTest, PaintIsClippedToTheExposedRegion) {
     dc->FillRect({0, 0, 100, 100});
     Pump();
     EXPECT_EQ(PixelAt(window, 0, 0), kGreen) << "the clip of the Paint outlived it";
-}
-
-TEST_F(LoopTest, InvalidateWindowRepaintsAllOfIt) {
-    RecordingHandler handler;
-    handler.OnPaint = [](platform::DeviceContext& dc) { dc.FillRect({0, 0, 100, 100}); };
-    WindowHandle window = ShowWindow(handler, {100, 100});
-    platform::DeviceContext* dc = P().GetDC(window);
-    dc->SelectBrush({kGreen});
-    dc->FillRect({0, 0, 100, 100});
-    int paints = handler.Paints;
-    P().InvalidateWindow(window);
-    ASSERT_TRUE(PumpUntil([&] { return handler.Paints > paints; }));
-    Snapshot painted = Read(window, {0, 0, 100, 100});
-    EXPECT_EQ(std::count(painted.Pixels.begin(), painted.Pixels.end(), kWhite), 100 * 100);
 }
 
 } // namespace

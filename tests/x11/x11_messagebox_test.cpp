@@ -12,7 +12,7 @@ namespace {
 
 using platform::Size;
 
-constexpr unsigned kErrorBox = platform::MB_OK | platform::MB_ICONERROR;
+constexpr unsigned kErrorBox = platform::messagebox::Ok | platform::messagebox::IconError;
 constexpr int kGiveUpAfterTicks = 250;
 
 struct BoxWindow {
@@ -35,14 +35,7 @@ protected:
     void SetUp() override {
         BackendTest::SetUp();
         app_ = P().CreateApplicationWindow("clock");
-        platform::WindowStyle style;
-        style.Caption = "Clock";
-        style.ClientSize = {138, 136};
-        style.Owner = app_;
-        style.TopMost = true;
-        style.MaximizeBox = false;
-        style.Sizeable = false;
-        clock_ = P().CreateWindow(style, clockHandler_);
+        clock_ = P().CreateFormWindow(ClockStyle(app_, {0, 0}), clockHandler_);
         P().SetWindowPosition(clock_, {300, 200});
         P().ShowWindow(clock_, platform::ShowCommand::Normal);
         ASSERT_TRUE(PumpUntil([&] { return clockHandler_.Paints > 0; }));
@@ -71,7 +64,7 @@ protected:
                 P().PostQuitMessage(0);
             }
         };
-        int result = P().MessageBox(app_, text, caption, flags);
+        int result = P().ShowMessageBox(app_, text, caption, flags);
         tickHandler_.OnTimer = nullptr;
         EXPECT_FALSE(gaveUp_) << "the box did not close";
         return result;
@@ -149,7 +142,7 @@ protected:
 TEST_F(MessageBoxTest, IsAModalDialogOverTheClockThatKeepsTheClockTicking) {
     std::vector<unsigned long> transientFor, states, types;
     XSizeHints hints{};
-    int boxCentreX = 0, boxCentreY = 0, red = 0, paintsDuringBox = 0;
+    int boxCenterX = 0, boxCenterY = 0, red = 0, paintsDuringBox = 0;
     int ticksWhileOpen = 0;
     int result = RunBox("Error reading Timer1->OnTimer: Not enough timers available.", "Boom",
                         kErrorBox, [&](const BoxWindow& box) {
@@ -164,8 +157,8 @@ TEST_F(MessageBoxTest, IsAModalDialogOverTheClockThatKeepsTheClockTicking) {
                                 Window child = 0;
                                 XTranslateCoordinates(probe_, box.Xid, DefaultRootWindow(probe_), 0,
                                                       0, &x, &y, &child);
-                                boxCentreX = x + box.Width / 2;
-                                boxCentreY = y + box.Height / 2;
+                                boxCenterX = x + box.Width / 2;
+                                boxCenterY = y + box.Height / 2;
                                 red = RedPixels(ReadBox(box));
                                 paintsDuringBox = clockHandler_.Paints;
                                 SendDeleteWindow(probe_, clock_);
@@ -176,7 +169,7 @@ TEST_F(MessageBoxTest, IsAModalDialogOverTheClockThatKeepsTheClockTicking) {
                                 SendKey(box.Xid, XK_Return);
                             }
                         });
-    EXPECT_EQ(result, platform::IDOK);
+    EXPECT_EQ(result, platform::messagebox::IdOk);
     EXPECT_EQ(transientFor, std::vector<unsigned long>{clock_});
     EXPECT_TRUE(HasAtom(states, AtomNamed(probe_, "_NET_WM_STATE_MODAL")));
     EXPECT_TRUE(HasAtom(states, AtomNamed(probe_, "_NET_WM_STATE_ABOVE")))
@@ -185,12 +178,12 @@ TEST_F(MessageBoxTest, IsAModalDialogOverTheClockThatKeepsTheClockTicking) {
     EXPECT_TRUE(hints.flags & PMinSize);
     EXPECT_EQ(hints.min_width, hints.max_width);
     EXPECT_EQ(hints.min_height, hints.max_height);
-    EXPECT_NEAR(boxCentreX, 300 + 138 / 2.0, 1) << "centred on the clock";
-    EXPECT_NEAR(boxCentreY, 200 + 136 / 2.0, 1);
+    EXPECT_NEAR(boxCenterX, 300 + 138 / 2.0, 1) << "centred on the clock";
+    EXPECT_NEAR(boxCenterY, 200 + 136 / 2.0, 1);
     EXPECT_GT(red, 300) << "no error icon";
     EXPECT_GE(ticksWhileOpen, 8) << "the timers stopped while the box was open";
     EXPECT_EQ(clockHandler_.Closes, 0) << "the clock took input while disabled";
-    EXPECT_EQ(FindViewable("Boom"), 0u) << "the box outlived MessageBox";
+    EXPECT_EQ(FindViewable("Boom"), 0u) << "the box outlived ShowMessageBox";
     Pump(50ms);
     EXPECT_GT(clockHandler_.Paints, paintsDuringBox) << "the clock was not repainted";
 
@@ -236,7 +229,7 @@ TEST_P(MessageBoxClosingTest, Closes) {
             Close(box);
         }
     });
-    EXPECT_EQ(result, platform::IDOK);
+    EXPECT_EQ(result, platform::messagebox::IdOk);
     EXPECT_GE(openTicks, 5) << "closed before it was asked to";
 }
 
@@ -264,8 +257,8 @@ TEST_F(MessageBoxTest, LongTextWrapsAndShortTextKeepsTheBoxSmall) {
     }
     Size shortBox = sizeOf("Short.", kErrorBox);
     Size wrapped = sizeOf(words, kErrorBox);
-    Size longWord = sizeOf(std::string(400, 'x'), platform::MB_OK);
-    Size empty = sizeOf("", platform::MB_OK);
+    Size longWord = sizeOf(std::string(400, 'x'), platform::messagebox::Ok);
+    Size empty = sizeOf("", platform::messagebox::Ok);
     EXPECT_LT(shortBox.Width, 300);
     EXPECT_LT(wrapped.Width, 1024 / 2 + 100);
     EXPECT_GT(wrapped.Height, shortBox.Height + 3 * 13);
@@ -277,7 +270,7 @@ TEST_F(MessageBoxTest, LongTextWrapsAndShortTextKeepsTheBoxSmall) {
 
 TEST_F(MessageBoxTest, IconOnlyWithTheErrorFlag) {
     int red = -1;
-    RunBox("Plain.", "Plain", platform::MB_OK, [&](const BoxWindow& box) {
+    RunBox("Plain.", "Plain", platform::messagebox::Ok, [&](const BoxWindow& box) {
         if (box.Tick == 3) {
             red = RedPixels(ReadBox(box));
             SendKey(box.Xid, XK_Return);
@@ -292,9 +285,9 @@ TEST_F(MessageBoxTest, QuitEndsTheBoxAndStaysPosted) {
             P().PostQuitMessage(7);
         }
     });
-    EXPECT_EQ(result, platform::IDOK);
+    EXPECT_EQ(result, platform::messagebox::IdOk);
     platform::Message message;
-    ASSERT_TRUE(P().PeekMessage(message));
+    ASSERT_TRUE(P().TakeMessage(message));
     EXPECT_EQ(message.Kind, platform::MessageKind::Quit);
     EXPECT_EQ(message.Param, 7);
 }
@@ -331,7 +324,7 @@ protected:
     std::unique_ptr<FakeMonitors> monitors_;
 };
 
-TEST_F(MessageBoxOnMonitorsTest, WithoutAParentTheBoxIsCentredOnThePrimaryMonitor) {
+TEST_F(MessageBoxOnMonitorsTest, WithoutAParentTheBoxIsCenteredOnThePrimaryMonitor) {
     P().ShowWindow(clock_, platform::ShowCommand::Hide);
     int x = -1, y = -1;
     BoxWindow box = Open(x, y);

@@ -30,7 +30,7 @@ public:
         dc->SelectPen({0x808080, 3});
         dc->Ellipse(6, 6, 132, 130);
         for (int i = 1; i <= 12; ++i) {
-            dc->TextOut(20 + 8 * i, 60, std::to_string(i));
+            dc->WriteText(20 + 8 * i, 60, std::to_string(i));
         }
         const ColorRef hands[] = {0xFF0000, 0x0000FF, 0x008000};
         for (ColorRef color : hands) {
@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     style.TopMost = true;
     style.MaximizeBox = false;
     style.Sizeable = false;
-    WindowHandle window = platform->CreateWindow(style, none);
+    WindowHandle window = platform->CreateFormWindow(style, none);
     platform->ShowWindow(window, ShowCommand::Normal);
     Clock clock(*platform, window,
                 argc > 1 ? static_cast<int>(std::strtol(argv[1], nullptr, 10)) : 12);
@@ -79,13 +79,13 @@ int main(int argc, char** argv) {
     platform->SetTimer(timer, 1, 1000);
     for (;;) {
         Message message;
-        if (!platform->PeekMessage(message)) {
+        if (!platform->TakeMessage(message)) {
             platform->WaitMessage();
             continue;
         }
         if (message.Kind == MessageKind::Quit) {
             return static_cast<int>(message.Param);
         }
-        platform->DispatchMessage(message);
+        platform->DispatchToHandler(message);
     }
 }

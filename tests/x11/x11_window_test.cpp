@@ -22,18 +22,6 @@ constexpr unsigned long kFuncResize = 2, kFuncMove = 4, kFuncMinimize = 8, kFunc
 constexpr unsigned long kDecorBorder = 2, kDecorResize = 4, kDecorTitle = 8, kDecorMenu = 16,
                         kDecorMinimize = 32, kDecorMaximize = 64;
 
-WindowStyle ClockStyle(WindowHandle owner) {
-    WindowStyle style;
-    style.Caption = "Clock";
-    style.Position = {350, 158};
-    style.ClientSize = {138, 136};
-    style.Owner = owner;
-    style.TopMost = true;
-    style.MaximizeBox = false;
-    style.Sizeable = false;
-    return style;
-}
-
 int MapState(Display* display, WindowHandle window) {
     XWindowAttributes attributes{};
     XGetWindowAttributes(display, static_cast<Window>(window), &attributes);
@@ -45,7 +33,7 @@ protected:
     void SetUp() override {
         BackendTest::SetUp();
         app_ = P().CreateApplicationWindow("clock");
-        clock_ = P().CreateWindow(ClockStyle(app_), handler_);
+        clock_ = P().CreateFormWindow(ClockStyle(app_), handler_);
         Pump(20ms);
     }
 
@@ -88,13 +76,6 @@ TEST_F(WindowTest, WindowCarriesItsNamesClassAndGroup) {
               std::vector<unsigned long>{AtomNamed(probe_, "_NET_WM_WINDOW_TYPE_NORMAL")});
 }
 
-TEST_F(WindowTest, CaptionChangesBothNames) {
-    P().SetWindowCaption(clock_, "Uhr \xC3\xBC");
-    Pump(20ms);
-    EXPECT_EQ(StringProperty(probe_, clock_, "_NET_WM_NAME"), "Uhr \xC3\xBC");
-    EXPECT_EQ(StringProperty(probe_, clock_, "WM_NAME"), "Uhr \xFC") << "Latin-1";
-}
-
 TEST_F(WindowTest, FixedSizeHintsFollowTheClientSize) {
     XSizeHints hints = NormalHints();
     EXPECT_EQ(hints.flags & (PMinSize | PMaxSize | USPosition | PPosition | PWinGravity),
@@ -134,7 +115,7 @@ TEST_F(WindowTest, SizeableWindowHasNoFixedSize) {
     WindowStyle style = ClockStyle(app_);
     style.Sizeable = true;
     RecordingHandler handler;
-    WindowHandle window = P().CreateWindow(style, handler);
+    WindowHandle window = P().CreateFormWindow(style, handler);
     Pump(20ms);
     XSizeHints hints{};
     long supplied = 0;
@@ -145,7 +126,6 @@ TEST_F(WindowTest, SizeableWindowHasNoFixedSize) {
 
 TEST_F(WindowTest, TopMostIsStatedBeforeTheWindowIsShown) {
     EXPECT_EQ(MapState(probe_, clock_), IsUnmapped);
-    EXPECT_FALSE(P().IsWindowVisible(clock_));
     EXPECT_TRUE(HasAtom(LongProperty(probe_, clock_, "_NET_WM_STATE"),
                         AtomNamed(probe_, "_NET_WM_STATE_ABOVE")));
 }
@@ -167,7 +147,7 @@ TEST_P(MotifHintsTest, FunctionsAndDecorationsFollowTheStyle) {
     style.MaximizeBox = c.MaximizeBox;
     style.Sizeable = c.Sizeable;
     RecordingHandler handler;
-    WindowHandle window = P().CreateWindow(style, handler);
+    WindowHandle window = P().CreateFormWindow(style, handler);
     Pump(20ms);
     std::vector<unsigned long> hints = LongProperty(probe_, window, "_MOTIF_WM_HINTS");
     ASSERT_EQ(hints.size(), 5u);
@@ -193,7 +173,7 @@ TEST_F(WindowTest, IconGoesOnTheApplicationAndEveryWindow) {
     platform::IconImage icon{2, 2, {0xFF0000FF, 0xFF00FF00, 0x00000000, 0x80FFFFFF}};
     P().SetApplicationIcon(icon);
     RecordingHandler handler;
-    WindowHandle later = P().CreateWindow(ClockStyle(app_), handler);
+    WindowHandle later = P().CreateFormWindow(ClockStyle(app_), handler);
     Pump(20ms);
     std::vector<unsigned long> expected{2, 2, 0xFF0000FF, 0xFF00FF00, 0x00000000, 0x80FFFFFF};
     EXPECT_EQ(LongProperty(probe_, app_, "_NET_WM_ICON"), expected);
@@ -206,7 +186,6 @@ TEST_F(WindowTest, ShowAndHideMapAndWithdraw) {
     P().ShowWindow(clock_, platform::ShowCommand::Normal);
     ASSERT_TRUE(PumpUntil([&] { return handler_.Paints > 0; }));
     EXPECT_EQ(MapState(probe_, clock_), IsViewable);
-    EXPECT_TRUE(P().IsWindowVisible(clock_));
     int x = 0, y = 0;
     Window child = 0;
     XTranslateCoordinates(probe_, static_cast<Window>(clock_), DefaultRootWindow(probe_), 0, 0, &x,
@@ -221,7 +200,6 @@ TEST_F(WindowTest, ShowAndHideMapAndWithdraw) {
     P().ShowWindow(clock_, platform::ShowCommand::Hide);
     Pump(20ms);
     EXPECT_EQ(MapState(probe_, clock_), IsUnmapped);
-    EXPECT_FALSE(P().IsWindowVisible(clock_));
 }
 
 // A size from outside is reported as it comes; a window of fixed size then
@@ -232,7 +210,7 @@ TEST_F(WindowTest, SizeFromOutsideIsReportedAndAFixedSizeComesBack) {
     style.Sizeable = true;
     style.Position = {0, 0};
     RecordingHandler sizeableHandler;
-    WindowHandle sizeable = P().CreateWindow(style, sizeableHandler);
+    WindowHandle sizeable = P().CreateFormWindow(style, sizeableHandler);
     P().ShowWindow(sizeable, platform::ShowCommand::Normal);
     P().ShowWindow(clock_, platform::ShowCommand::Normal);
     ASSERT_TRUE(PumpUntil([&] { return handler_.Paints > 0 && sizeableHandler.Paints > 0; }));
@@ -294,31 +272,6 @@ TEST_F(WindowTest, SizeChangeRepaintsTheWholeClientArea) {
     }
 }
 
-TEST_F(WindowTest, CloseRequestsAreDroppedWhileDisabled) {
-    P().ShowWindow(clock_, platform::ShowCommand::Normal);
-    ASSERT_TRUE(PumpUntil([&] { return handler_.Paints > 0; }));
-    SendDeleteWindow(probe_, clock_);
-    ASSERT_TRUE(PumpUntil([&] { return handler_.Closes == 1; }));
-
-    P().EnableWindow(clock_, false);
-    SendDeleteWindow(probe_, clock_);
-    Pump(100ms);
-    EXPECT_EQ(handler_.Closes, 1);
-
-    P().EnableWindow(clock_, true);
-    SendDeleteWindow(probe_, clock_);
-    EXPECT_TRUE(PumpUntil([&] { return handler_.Closes == 2; }));
-}
-
-TEST_F(WindowTest, MessageWindowHasNoDeviceContextAndIsNeverVisible) {
-    RecordingHandler handler;
-    WindowHandle window = P().CreateMessageWindow(handler);
-    EXPECT_EQ(P().GetDC(window), nullptr);
-    P().ShowWindow(window, platform::ShowCommand::Normal);
-    EXPECT_FALSE(P().IsWindowVisible(window));
-    EXPECT_NE(P().GetDC(clock_), nullptr);
-}
-
 // Another client destroys the window after a tick has drawn on it: the run
 // ends with exit code 1 and one line that says so. The drawing that was on
 // its way to the window, and the teardown's own destruction of it, are
@@ -336,12 +289,12 @@ TEST_F(WindowTest, WindowDestroyedByAnotherClientEndsTheRunWithOneLine) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     while (!quit && std::chrono::steady_clock::now() < deadline) {
         platform::Message message;
-        if (!P().PeekMessage(message)) {
+        if (!P().TakeMessage(message)) {
             P().WaitMessage();
         } else if (message.Kind == platform::MessageKind::Quit) {
             quit = message;
         } else {
-            P().DispatchMessage(message);
+            P().DispatchToHandler(message);
         }
     }
     backend_.reset();
@@ -361,7 +314,7 @@ TEST_F(WindowTest, RecurringProtocolErrorIsReportedOnce) {
     RecordingHandler ticker;
     WindowHandle timer = P().CreateMessageWindow(ticker);
     P().SetTimer(timer, 1, 10);
-    ticker.OnTimer = [&](int) { P().SetWindowCaption(app_, "clock"); };
+    ticker.OnTimer = [&](int) { P().SetApplicationIcon({1, 1, {0xFF000000}}); };
     bool ticked = PumpUntil([&] { return ticker.Timers.size() >= 5; });
     std::string errors = ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(ticked);
@@ -666,7 +619,7 @@ TEST_F(FakeManagerTest, PlacedInTheRequestThatCreatesItAndNotConfiguredBeforeThe
     for (Size client : {Size{138, 136}, Size{265, 262}}) {
         SCOPED_TRACE(client.Width);
         RecordingHandler handler;
-        WindowHandle window = P().CreateWindow(ClockStyle(app_), handler);
+        WindowHandle window = P().CreateFormWindow(ClockStyle(app_), handler);
         Serve(true);
         configureRequests_ = 0;
         mapRequests_ = 0;
@@ -718,7 +671,7 @@ TEST_F(FakeManagerTest, PlacedInTheRequestThatCreatesItAndNotConfiguredBeforeThe
 // elsewhere stays, and so does one that someone else moved before the
 // frame came, whether a reparenting manager reported the move (a synthetic
 // event) or the server did when the manager moved the window itself.
-TEST_F(FakeManagerTest, CentredWindowIsCentredAgainByTheFrameUnlessSomeoneElseMovedIt) {
+TEST_F(FakeManagerTest, CenteredWindowIsCenteredAgainByTheFrameUnlessSomeoneElseMovedIt) {
     enum class Before { Nothing, SyntheticMove, RealMove };
     struct Case {
         const char* Name = "";
@@ -735,7 +688,7 @@ TEST_F(FakeManagerTest, CentredWindowIsCentredAgainByTheFrameUnlessSomeoneElseMo
           Case{"moved by the manager itself", {443, 316}, Before::RealMove, 0}}) {
         SCOPED_TRACE(c.Name);
         RecordingHandler handler;
-        WindowHandle window = P().CreateWindow(ClockStyle(app_), handler);
+        WindowHandle window = P().CreateFormWindow(ClockStyle(app_), handler);
         ASSERT_EQ(P().GetWindowSize(window), (Size{138, 136})) << "a frame before the map";
         P().SetWindowPosition(window, c.Position);
         P().ShowWindow(window, platform::ShowCommand::Normal);

@@ -46,15 +46,7 @@ protected:
         ASSERT_TRUE(error_.empty()) << error_;
         Open(server_->Display());
         app_ = P().CreateApplicationWindow("clock");
-        platform::WindowStyle style;
-        style.Caption = "Clock";
-        style.Position = {350, 158};
-        style.ClientSize = {138, 136};
-        style.Owner = app_;
-        style.TopMost = true;
-        style.MaximizeBox = false;
-        style.Sizeable = false;
-        clock_ = P().CreateWindow(style, handler_);
+        clock_ = P().CreateFormWindow(ClockStyle(app_), handler_);
     }
 
     // The server gives the next test's connection the same window ids. An
@@ -168,9 +160,8 @@ TEST_F(WindowManagerTest, MinimiseKeepsTheSizeAndRestoreRepaints) {
     ASSERT_TRUE(PumpUntil([&] { return WmState() == IconicState; }));
     EXPECT_EQ(MapState(), IsUnmapped);
     EXPECT_EQ(P().GetClientSize(clock_), (Size{138, 136}));
-    EXPECT_TRUE(P().IsWindowVisible(clock_));
     int paints = handler_.Paints;
-    P().ShowWindow(clock_, ShowCommand::Restore);
+    P().ShowWindow(clock_, ShowCommand::Normal);
     ASSERT_TRUE(PumpUntil([&] { return MapState() == IsViewable && handler_.Paints > paints; }));
     EXPECT_EQ(WmState(), NormalState);
     EXPECT_EQ(P().GetClientSize(clock_), (Size{138, 136}));
