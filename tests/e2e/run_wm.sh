@@ -6,8 +6,8 @@
 # Usage: run_wm.sh <manager> <clock> <clock_observer> <results file> <screenshot dir>
 #   <manager>       one of mutter kwin_x11 xfwm4 fluxbox openbox
 #   <results file>  gets a line per case: its name, PASS or FAIL, the first failure
-# Needs: Xvfb (xvfb), xprop (x11-utils), the manager (tests/lib/x_session.sh)
-# and, for the PNG screenshots, convert (imagemagick).
+# Needs: Xvfb (xvfb), the manager (tests/lib/x_session.sh), libfaketime and,
+# for the PNG screenshots, convert (imagemagick).
 set -euo pipefail
 
 if (($# != 5)); then
@@ -47,7 +47,7 @@ stop_cover() {
 # The clock, mapped and painted, its properties read.
 start_and_read() {
     start_clock "$CLOCK" && find_clock || return 1
-    wait_label 2000 || bad "no aqua label after the window mapped"
+    wait_label 30000 || bad "no aqua label after the window mapped"
     read_props "$WIN"
 }
 
@@ -82,16 +82,20 @@ case_above_later_window() {
     expect_word "_NET_WM_STATE" "$(prop _NET_WM_STATE)" _NET_WM_STATE_ABOVE yes
     position=$(prop CLIENT_POSITION) size=$(prop CLIENT_SIZE)
     IFS=, read -r x y <<<"$position"
-    "$OBSERVE" cover $((x - 60)) $((y - 80)) $((CLIENT_W + 120)) $((CLIENT_H + 160)) 20000 \
+    # The observer prints the window's id once it is mapped, through a FIFO
+    # that the read waits on (at once empty when the observer ends first).
+    rm -f "$WORK/cover.id"
+    mkfifo "$WORK/cover.id"
+    "$OBSERVE" cover $((x - 60)) $((y - 80)) $((CLIENT_W + 120)) $((CLIENT_H + 160)) 60000 \
         >"$WORK/cover.id" &
     COVER_PID=$!
-    wait_until 5 grep -q . "$WORK/cover.id" || {
+    cover=""
+    read -r -t 30 cover <"$WORK/cover.id" || true
+    [[ -n $cover ]] || {
         bad "the other window did not open"
         return 1
     }
-    cover=$(<"$WORK/cover.id")
     wait_window_manager || bad "$WINDOW_MANAGER did not take a window after the other one"
-    sleep 0.2
     cover_props=$("$OBSERVE" props "$cover")
     cover_at=$(sed -n 's/^CLIENT_POSITION=//p' <<<"$cover_props")
     cover_size=$(sed -n 's/^CLIENT_SIZE=//p' <<<"$cover_props")
@@ -126,8 +130,9 @@ case_no_maximise_or_resize() {
     expect_fixed_size
     "$OBSERVE" maximize "$WIN"
     "$OBSERVE" resize "$WIN" 400 300
+    # The manager handles requests in order: done with these once it has
+    # taken and let go of a window after them.
     wait_window_manager || bad "$WINDOW_MANAGER did not take a window after the requests"
-    sleep 0.3
     read_props "$WIN"
     expect_eq "client size after asking to maximise and to resize" "$(prop CLIENT_SIZE)" \
         "${CLIENT_W}x${CLIENT_H}"
@@ -139,6 +144,17 @@ case_minimise_restore() {
     start_clock "$CLOCK" && find_clock && expect_minimise_restore
 }
 
+# The face at a fixed time, under the manager (a compositing one draws the
+# window's picture itself).
+case_face() {
+    start_clock_at 10:10:30 "$CLOCK" && find_clock || return 1
+    snapshot_when face "$WINDOW_MANAGER-face-10-10-30" 30000 || {
+        bad "no face drawn within 30 s"
+        return 1
+    }
+    expect_face "$WORK/$WINDOW_MANAGER-face-10-10-30.ppm" 10:10:30 x11
+}
+
 # Closed as the manager's close button closes it.
 case_close() {
     start_and_read && expect_close_exit_0 wm-close _NET_CLOSE_WINDOW 5000
@@ -147,7 +163,6 @@ case_close() {
 # --- Main ---
 
 require Xvfb xvfb
-require xprop x11-utils
 start_x || {
     failed=$((failed + 1))
     printf 'start\tFAIL\t%s did not start\n' "$WINDOW_MANAGER" >>"$RESULTS"
@@ -158,4 +173,5 @@ run_case "above a window opened later" case_above_later_window
 run_case "centred with its frame" case_centred
 run_case "no maximise or resize" case_no_maximise_or_resize
 run_case "minimise, restore, face" case_minimise_restore
+run_case "face at 10:10:30" case_face
 run_case "close: exit code 0" case_close

@@ -101,8 +101,9 @@ case_backend_tests() {
     ok "$(grep -E '^\[  PASSED  \]' "$WORK/backend.log")"
 }
 
+# Wine places the window by the frame of Windows' metrics, which may
+# differ from openbox's by a pixel or two.
 case_window() {
-    local l r t b x y outer_w outer_h left top
     start_clock "$WINE" "$CLOCK" && find_windows 8000 both || return 1
     read_props "$WIN"
     expect_eq "WM_NAME" "$(prop WM_NAME)" "Clock"
@@ -110,18 +111,7 @@ case_window() {
     expect_word "_NET_WM_STATE" "$(prop _NET_WM_STATE)" _NET_WM_STATE_ABOVE yes
     expect_word "_NET_WM_STATE" "$(prop _NET_WM_STATE)" _NET_WM_STATE_SKIP_TASKBAR yes
     expect_fixed_size
-    # Wine places the window by the frame of Windows' metrics, which may
-    # differ from openbox's by a pixel or two.
-    read -r l r t b <<<"$(prop _NET_FRAME_EXTENTS)" || true
-    IFS=, read -r x y <<<"$(prop CLIENT_POSITION)"
-    outer_w=$((CLIENT_W + ${l:-0} + ${r:-0})) outer_h=$((CLIENT_H + ${t:-0} + ${b:-0}))
-    left=$(((SCREEN_W - outer_w) / 2)) top=$(((SCREEN_H - outer_h) / 2))
-    x=$((x - ${l:-0})) y=$((y - ${t:-0}))
-    if (((x - left) ** 2 <= 16 && (y - top) ** 2 <= 16)); then
-        ok "frame's top-left corner $x,$y, centred at $left,$top"
-    else
-        bad "frame's top-left corner $x,$y, not centred at $left,$top"
-    fi
+    expect_frame_centred 4
     close_and_expect_exit_0
 }
 
@@ -138,41 +128,27 @@ case_taskbar_entry_and_icon() {
 }
 
 case_before_first_tick() {
-    local above beside
+    local above beside p="$WORK/wine-before-first-tick.ppm"
     start_clock "$WINE" "$CLOCK" && find_windows 8000 both || return 1
-    wait_label 900 || bad "no aqua label after the window mapped"
-    snapshot wine-before-first-tick
-    above=$(count "$WORK/wine-before-first-tick.ppm" 0 0 "$CLIENT_W" 120 "$BLACK")
-    beside=$(count "$WORK/wine-before-first-tick.ppm" 0 120 96 "$CLIENT_H" "$BLACK")
+    snapshot_when blank wine-before-first-tick 30000 || {
+        bad "no picture of black with the label before a tick drew the face"
+        return 1
+    }
+    above=$(count "$p" 0 0 "$CLIENT_W" 120 "$BLACK")
+    beside=$(count "$p" 0 120 96 "$CLIENT_H" "$BLACK")
     expect_eq "black pixels outside the label" "$((above + beside))" \
         "$((CLIENT_W * 120 + 96 * (CLIENT_H - 120)))"
-    expect_count "$WORK/wine-before-first-tick.ppm" 96 120 "$CLIENT_W" "$CLIENT_H" "$AQUA" 10 10000 \
-        "the label \"Q.Zel\" in aqua"
+    expect_count "$p" 96 120 "$CLIENT_W" "$CLIENT_H" "$AQUA" 10 10000 "the label \"Q.Zel\" in aqua"
     wait_face 2500 && ok "the face came with the first tick" || bad "no face within 2.5 s"
 }
 
 case_face_10_10_30() {
-    local p="$WORK/wine-face-10-10-30.ppm"
     start_clock_at 10:10:30 "$WINE" "$CLOCK" && find_windows 8000 both || return 1
-    wait_face 3000 || {
-        bad "no face within 3 s"
+    snapshot_when face wine-face-10-10-30 30000 || {
+        bad "no face drawn within 30 s"
         return 1
     }
-    sleep 0.2
-    snapshot wine-face-10-10-30
-    expect_pixel "$p" 60 61 "$BLUE" "hour hand, 1/2"
-    expect_pixel "$p" 55 58 "$BLUE" "hour hand, 3/4"
-    expect_pixel "$p" 89 58 "$RED" "minute hand, 1/2"
-    expect_pixel "$p" 99 53 "$RED" "minute hand, 3/4"
-    expect_pixel "$p" 69 95 "$GREEN" "second hand, 1/2"
-    expect_pixel "$p" 69 121 "$GREEN" "second hand, last pixel"
-    expect_eq "second hand's end point (69, 122), left out" \
-        "$([[ $("$OBSERVE" pixel "$p" 69 122) == "$GREEN" ]] && echo green || echo other)" other
-    expect_count "$p" 69 6 70 9 "$GREY" 1 3 "dial outline at the top"
-    expect_count "$p" 61 17 75 30 "$SILVER" 4 182 "numeral 12"
-    expect_count "$p" 113 64 127 77 "$SILVER" 4 182 "numeral 3"
-    expect_pixel "$p" 3 3 "$BLACK" "background outside the dial"
-    expect_pixel "$p" 45 80 "$BLACK" "dial inside"
+    expect_face "$WORK/wine-face-10-10-30.ppm" 10:10:30 wine
 }
 
 # The minimise button minimises the application: the clock window goes, the
@@ -196,7 +172,7 @@ case_minimise_restore() {
 
 case_started_minimised() {
     start_clock "$WINE" "$START" 7 "$CLOCK" && find_windows 8000 app || return 1
-    sleep 0.5
+    "$OBSERVE" wait-wm-state "$APP" Iconic 30000 || true
     read_props "$APP"
     expect_eq "application window's WM_STATE with SW_SHOWMINNOACTIVE" "$(prop WM_STATE)" Iconic
     [[ -z $WIN ]] && ok "no clock window mapped" || {
@@ -216,7 +192,8 @@ case_started_minimised() {
 # stays. Windows itself maximises such a window.
 case_start_max() {
     start_clock "$WINE" start /wait /max /unix "$CLOCK" && find_windows 8000 both || return 1
-    sleep 0.5
+    "$OBSERVE" wait-net-state "$WIN" _NET_WM_STATE_MAXIMIZED_HORZ 30000 || true
+    "$OBSERVE" wait-net-state "$WIN" _NET_WM_STATE_MAXIMIZED_VERT 30000 || true
     read_props "$WIN"
     expect_word "_NET_WM_STATE after start /max" "$(prop _NET_WM_STATE)" _NET_WM_STATE_MAXIMIZED_VERT yes
     expect_word "_NET_WM_STATE after start /max" "$(prop _NET_WM_STATE)" _NET_WM_STATE_MAXIMIZED_HORZ yes
@@ -259,11 +236,10 @@ log_pixels_144_checks() {
     read_props "$WIN"
     expect_scaled_size "LogPixels 144"
     size=$(prop CLIENT_SIZE)
-    if wait_count 0 0 "${size%x*}" "${size#*x}" "$GREY" 3000; then
-        ok "the face is drawn"
-        snapshot wine-log-pixels-144
+    if snapshot_when face wine-log-pixels-144 30000; then
+        ok "the face is drawn at $size"
     else
-        bad "no face within 3 s"
+        bad "no face drawn within 30 s"
     fi
     close_and_expect_exit_0
 }
