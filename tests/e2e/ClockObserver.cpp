@@ -774,6 +774,14 @@ public:
                 ++reports_;
             }
         };
+        // The server reports the whole window at the start: that report is
+        // no drawing of the program's.
+        XSync(display, False);
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            Follow(event);
+        }
     }
     ~Drawing() {
         onEvent = nullptr;
@@ -817,11 +825,20 @@ private:
 
 Clock::time_point After(long ms) { return Clock::now() + std::chrono::milliseconds(ms); }
 
+// With next-face, the face of a tick that draws after the start: it prints
+// "watching" once the drawing is watched, so that the caller can make the
+// change that the tick is to show.
 int WaitPicture(char** argv) {
     display = OpenDisplay();
-    const Sight sight = SightArg(argv[1]);
+    const bool next = std::string(argv[1]) == "next-face";
+    const Sight sight = next ? Sight::Face : SightArg(argv[1]);
     Drawing drawing(WindowArg(argv[0]));
-    const bool seen = drawing.Await(sight, After(Number(argv[3])));
+    if (next) {
+        std::printf("watching\n");
+        std::fflush(stdout);
+    }
+    const auto deadline = After(Number(argv[3]));
+    const bool seen = next ? drawing.AwaitNext(sight, deadline) : drawing.Await(sight, deadline);
     if (!drawing.Last.Pixels.empty())
         WritePpm(drawing.Last, argv[2]);
     return seen ? 0 : 1;
@@ -830,8 +847,8 @@ int WaitPicture(char** argv) {
 bool Viewable(Window window) {
     XWindowAttributes attributes;
     xErrorsExpected = true;
-    const bool viewable = XGetWindowAttributes(display, window, &attributes) &&
-                          attributes.map_state == IsViewable;
+    const bool viewable =
+        XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
     XSync(display, False);
     xErrorsExpected = false;
     return viewable;
@@ -945,8 +962,8 @@ int MinimiseRestore(char** argv) {
     const bool unmapped = !Viewable(window);
     const Geometry size = ClientGeometry(window);
     std::printf("MINIMISED=%s\nWM_STATE=%s\nUNMAPPED=%s\nCLIENT_SIZE=%ux%u\n",
-                minimised ? "yes" : "no", WmStateName(window), unmapped ? "yes" : "no",
-                size.Width, size.Height);
+                minimised ? "yes" : "no", WmStateName(window), unmapped ? "yes" : "no", size.Width,
+                size.Height);
     std::fflush(stdout);
     if (!minimised)
         return fail("not minimised after WM_CHANGE_STATE");
@@ -968,9 +985,9 @@ int MinimiseRestore(char** argv) {
     if (!drawing.AwaitNext(Sight::Face, After(timeout)))
         return fail("no face after the restore");
     std::printf("FACE_AFTER_MS=%ld\n",
-                static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                      Clock::now() - restoredAt)
-                                      .count()));
+                static_cast<long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - restoredAt)
+                        .count()));
     WritePpm(drawing.Last, argv[2]);
     return 0;
 }
@@ -1172,7 +1189,7 @@ const std::map<std::string, Command>& Commands() {
          {9, "<id|file.ppm> <x0> <y0> <x1> <y1> <r> <g> <b> <tolerance>",
           [](int, char** a) { return CountNear(a); }}},
         {"wait-picture",
-         {4, "<id> face|blank|label <file.ppm> <timeout-ms>",
+         {4, "<id> face|next-face|blank|label <file.ppm> <timeout-ms>",
           [](int, char** a) { return WaitPicture(a); }}},
         {"minimise-restore",
          {4, "<id> <restored.ppm> <face.ppm> <timeout-ms>",

@@ -100,26 +100,11 @@ start_clock_at() { # <hh:mm:ss> <program> [arguments...]: the local time frozen 
 faketime_mapped_or_ended() { faketime_mapped "$CLOCK_PID" "$1" || ! kill -0 "$CLOCK_PID" 2>/dev/null; }
 
 # Waits for the program to end and sets CLOCK_RC; fails when it outlives the
-# time. The deadline is a timer process: wait -n returns at the first of the
-# two to end. (The timer is killed with SIGKILL: before it runs sleep, it is
-# a copy of this shell, whose traps would end the driver.)
+# time.
 wait_exit() { # <timeout-ms>
-    local timer ended="" status=0 seconds
     [[ -n $CLOCK_PID ]] || return 0
-    seconds=$(($1 / 1000)).$(printf %03d $(($1 % 1000)))
-    sleep "$seconds" &
-    timer=$!
-    # A program that ended before wait -n is no job of it any more; wait
-    # <pid> still has its status.
-    wait -n -p ended "$CLOCK_PID" "$timer" 2>/dev/null || status=$?
-    if [[ -z $ended ]] && ! kill -0 "$CLOCK_PID" 2>/dev/null; then
-        ended=$CLOCK_PID status=0
-        wait "$CLOCK_PID" || status=$?
-    fi
-    [[ $ended == "$CLOCK_PID" ]] || return 1
-    kill -KILL "$timer" 2>/dev/null || true
-    wait "$timer" 2>/dev/null || true
-    CLOCK_RC=$status CLOCK_PID=""
+    wait_for_exit "$CLOCK_PID" "$1" || return 1
+    CLOCK_RC=$EXIT_STATUS CLOCK_PID=""
 }
 
 stop_clock() {

@@ -12,6 +12,8 @@
 # Provides:
 #   require <program> <package>   ends the script when the program is missing
 #   wait_until <seconds> <command...>
+#   wait_for_exit <pid> <timeout-ms>
+#                                 the child's end, its status in EXIT_STATUS
 #   start_x_session <dir> <width>x<height> [<manager> [<rc.xml>]]
 #                                 Xvfb and optionally a window manager
 #                                 (start_window_manager); sets DISPLAY,
@@ -66,6 +68,28 @@ wait_until() { # <seconds> <command...>
         ((SECONDS < deadline)) || return 1
         sleep 0.05
     done
+}
+
+# Waits for a child of this shell to end and sets EXIT_STATUS; fails when
+# it outlives the time. The deadline is a timer process: wait -n returns at
+# the first of the two to end. (The timer is killed with SIGKILL: before it
+# runs sleep, it is a copy of this shell, whose traps would end the script.)
+wait_for_exit() { # <pid> <timeout-ms>
+    local timer ended="" status=0 seconds
+    seconds=$(($2 / 1000)).$(printf %03d $(($2 % 1000)))
+    sleep "$seconds" &
+    timer=$!
+    # A child that ended before wait -n is no job of it any more; wait
+    # <pid> still has its status.
+    wait -n -p ended "$1" "$timer" 2>/dev/null || status=$?
+    if [[ -z $ended ]] && ! kill -0 "$1" 2>/dev/null; then
+        ended=$1 status=0
+        wait "$1" || status=$?
+    fi
+    [[ $ended == "$1" ]] || return 1
+    kill -KILL "$timer" 2>/dev/null || true
+    wait "$timer" 2>/dev/null || true
+    EXIT_STATUS=$status
 }
 
 # Starts an X server with -displayfd: it takes the first free display number

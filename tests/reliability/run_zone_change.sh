@@ -95,6 +95,8 @@ change_zone() { # <what it does> <old hour> <new hour> <command...>
     }
     sleep 0.5
     before=$(ticks_logged "$LOG")
+    picture=$WORK/at-$new.ppm
+    watch_next_tick "$picture"
     "$@"
     wait_ticks_past 3 "$LOG" "$before" || {
         bad "no tick after: $what"
@@ -106,9 +108,10 @@ change_zone() { # <what it does> <old hour> <new hour> <command...>
     else
         bad "$what: the next tick read ${line#* }, not $(printf %02d "$new"):00"
     fi
-    sleep 0.3
-    picture=$WORK/at-$new.ppm
-    "$OBSERVE" pixels "$WIN" "$picture"
+    picture_of_next_tick || {
+        bad "$what: no tick drew the face within 30 s"
+        return
+    }
     hour=$(blue_in "$picture" "$(hour_box "$new")")
     left=$(blue_in "$picture" "$(hour_box "$old")")
     if ((hour >= 3 && left == 0)); then
