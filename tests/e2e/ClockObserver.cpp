@@ -808,6 +808,7 @@ public:
     // As Await, from the next drawing on.
     bool AwaitNext(Sight sight, Clock::time_point deadline) {
         const long before = reports_;
+        // cppcheck-suppress knownConditionTrueFalse ; AwaitEvents counts the reports
         while (reports_ == before)
             if (!AwaitEvents(deadline))
                 return false;
