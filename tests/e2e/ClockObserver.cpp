@@ -385,6 +385,28 @@ Picture CaptureOnScreen(Window window) {
     return CaptureArea(root, x, y, width, height);
 }
 
+std::optional<Picture> TryCaptureOnScreen(Window window) {
+    xErrorsExpected = true;
+    std::optional<Picture> picture;
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable) {
+        const Geometry geometry = ClientGeometry(window);
+        const int x = std::max(0, geometry.X);
+        const int y = std::max(0, geometry.Y);
+        const int width = std::min(geometry.X + static_cast<int>(geometry.Width),
+                                   DisplayWidth(display, DefaultScreen(display))) -
+                          x;
+        const int height = std::min(geometry.Y + static_cast<int>(geometry.Height),
+                                    DisplayHeight(display, DefaultScreen(display))) -
+                           y;
+        if (width > 0 && height > 0)
+            picture = ReadArea(DefaultRootWindow(display), x, y, width, height);
+    }
+    XSync(display, False);
+    xErrorsExpected = false;
+    return picture;
+}
+
 void WritePpm(const Picture& picture, const std::string& path) {
     std::ofstream file(path, std::ios::binary);
     file << "P6\n" << picture.Width << " " << picture.Height << "\n255\n";
@@ -513,8 +535,10 @@ int WaitWindowManager(char** argv) {
     return managed && released ? 0 : 1;
 }
 
-// Every mapped client with the title, one id a line; none is no failure.
-void CollectTitled(Window parent, const std::string& title, std::vector<Window>& found) {
+// Every mapped client with the title (with all, every window with it, mapped
+// or not, at any depth).
+void CollectTitled(Window parent, const std::string& title, std::vector<Window>& found,
+                   bool all = false) {
     Window root = None;
     Window up = None;
     Window* children = nullptr;
@@ -522,15 +546,17 @@ void CollectTitled(Window parent, const std::string& title, std::vector<Window>&
     if (!XQueryTree(display, parent, &root, &up, &children, &count))
         return;
     for (unsigned i = 0; i < count; ++i) {
-        if (WindowName(children[i]) == title && IsMapped(children[i]))
+        const bool titled = WindowName(children[i]) == title;
+        if (titled && (all || IsMapped(children[i])))
             found.push_back(children[i]);
-        else
-            CollectTitled(children[i], title, found);
+        if (all || !titled || !IsMapped(children[i]))
+            CollectTitled(children[i], title, found, all);
     }
     if (children)
         XFree(children);
 }
 
+// One id a line; none is no failure.
 int FindWindows(char** argv) {
     display = OpenDisplay();
     std::vector<Window> found;
@@ -732,7 +758,7 @@ bool Shows(const Picture& picture, const Rgb& colour) {
 // window and draws the label. So a picture with the second hand's green
 // shows a tick's whole drawing, and one with the label and no grey of the
 // dial a repaint's whole work before any tick drew over it.
-enum class Sight { Face, Blank, Label };
+enum class Sight { Face, Blank, Label, LabelNear };
 
 Sight SightArg(const std::string& text) {
     if (text == "face")
@@ -752,6 +778,14 @@ bool IsSight(const Picture& picture, Sight sight) {
         return Shows(picture, LabelAqua) && !Shows(picture, DialGrey);
     case Sight::Label:
         return Shows(picture, LabelAqua);
+    case Sight::LabelNear: // as a compositing manager may shift it a little
+        for (int y = 120; y < picture.Height; ++y)
+            for (int x = 96; x < picture.Width; ++x) {
+                const Rgb& pixel = picture.At(x, y);
+                if (pixel.R <= 16 && pixel.G >= 239 && pixel.B >= 239)
+                    return true;
+            }
+        return false;
     }
     return false;
 }
@@ -762,12 +796,15 @@ bool IsSight(const Picture& picture, Sight sight) {
 // unseen.
 class Drawing {
 public:
-    explicit Drawing(Window window) : window_(window) {
+    // With onScreen, the drawing of the whole screen (a compositing manager
+    // draws the window's picture itself) and the window's place on it.
+    explicit Drawing(Window window, bool onScreen = false) : window_(window), onScreen_(onScreen) {
         int error = 0;
         if (!XDamageQueryExtension(display, &event_, &error))
             Die("the X server has no Damage extension");
         WatchUp(window);
-        damage_ = XDamageCreate(display, window, XDamageReportNonEmpty);
+        damage_ = XDamageCreate(display, onScreen ? DefaultRootWindow(display) : window,
+                                XDamageReportNonEmpty);
         onEvent = [this](const XEvent& event) {
             if (event.type == event_ + XDamageNotify) {
                 XDamageSubtract(display, damage_, None, None);
@@ -795,7 +832,8 @@ public:
     // the sight; the last one read stays in Last.
     bool Await(Sight sight, Clock::time_point deadline) {
         for (;;) {
-            if (std::optional<Picture> picture = TryCapture(window_)) {
+            if (std::optional<Picture> picture =
+                    onScreen_ ? TryCaptureOnScreen(window_) : TryCapture(window_)) {
                 Last = std::move(*picture);
                 if (IsSight(Last, sight))
                     return true;
@@ -820,6 +858,7 @@ public:
 private:
     long reports_ = 0;
     Window window_;
+    bool onScreen_;
     Damage damage_ = None;
     int event_ = 0;
 };
@@ -842,6 +881,16 @@ int WaitPicture(char** argv) {
     const bool seen = next ? drawing.AwaitNext(sight, deadline) : drawing.Await(sight, deadline);
     if (!drawing.Last.Pixels.empty())
         WritePpm(drawing.Last, argv[2]);
+    return seen ? 0 : 1;
+}
+
+// The window's place on the screen once it shows the label there.
+int WaitScreenLabel(char** argv) {
+    display = OpenDisplay();
+    Drawing drawing(WindowArg(argv[0]), true);
+    const bool seen = drawing.Await(Sight::LabelNear, After(Number(argv[2])));
+    if (!drawing.Last.Pixels.empty())
+        WritePpm(drawing.Last, argv[1]);
     return seen ? 0 : 1;
 }
 
@@ -909,6 +958,39 @@ int WaitNetState(char** argv) {
     const Window window = WindowArg(argv[0]);
     Watch(window);
     return WaitFor(Number(argv[2]), [&] { return HasState(window, argv[1]); }) ? 0 : 1;
+}
+
+// NOTE: Wine makes two X windows of the same title for a program's window:
+// the application window, 1 x 1 and without frame, which carries the
+// taskbar entry, and the window itself. Their sizes tell them apart. Waits
+// for the application window (app) or for both (both); prints
+// "<application window> <window>", the second 0x0 when there is none.
+int FindWineWindows(char** argv) {
+    display = OpenDisplay();
+    WatchTopLevels();
+    const bool both = std::string(argv[1]) == "both";
+    Window app = None;
+    Window window = None;
+    const bool seen = WaitFor(Number(argv[2]), [&] {
+        app = window = None;
+        std::vector<Window> windows;
+        xErrorsExpected = true;
+        CollectTitled(DefaultRootWindow(display), argv[0], windows, true);
+        for (const Window candidate : windows) {
+            XWindowAttributes attributes;
+            if (!XGetWindowAttributes(display, candidate, &attributes))
+                continue;
+            if (attributes.width == 1 && attributes.height == 1)
+                app = candidate;
+            else
+                window = candidate;
+        }
+        XSync(display, False);
+        xErrorsExpected = false;
+        return app != None && (!both || window != None);
+    });
+    std::printf("0x%lx 0x%lx\n", app, window);
+    return seen ? 0 : 1;
 }
 
 // The first mapped window with the title that none of the given ones is.
@@ -1192,6 +1274,8 @@ const std::map<std::string, Command>& Commands() {
         {"wait-picture",
          {4, "<id> face|next-face|blank|label <file.ppm> <timeout-ms>",
           [](int, char** a) { return WaitPicture(a); }}},
+        {"wait-screen-label",
+         {3, "<id> <file.ppm> <timeout-ms>", [](int, char** a) { return WaitScreenLabel(a); }}},
         {"minimise-restore",
          {4, "<id> <restored.ppm> <face.ppm> <timeout-ms>",
           [](int, char** a) { return MinimiseRestore(a); }}},
@@ -1205,6 +1289,8 @@ const std::map<std::string, Command>& Commands() {
           [](int, char** a) { return WaitNetState(a); }}},
         {"wait-property",
          {3, "<id> <name> <timeout-ms>", [](int, char** a) { return WaitProperty(a); }}},
+        {"find-wine-windows",
+         {3, "<title> app|both <timeout-ms>", [](int, char** a) { return FindWineWindows(a); }}},
         {"find-new-window",
          {2, "<title> <timeout-ms> [known id...]",
           [](int n, char** a) { return FindNewWindow(n, a); }}},

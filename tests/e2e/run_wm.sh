@@ -105,21 +105,16 @@ case_above_later_window() {
         bad "the other window ($cover_size at $cover_at) does not cover the clock ($size at $position)"
     fi
     expect_eq "the clock's frame in the stacking order" "$("$OBSERVE" stacking "$WIN" "$cover")" above
-    # A compositing manager (mutter) may shift the colours a little, and on
-    # a loaded machine show the clock's repaint a moment later.
-    wait_until 3 label_on_screen || true
+    # A compositing manager (mutter) may shift the colours a little, and
+    # show the clock's repaint after the clock drew it: the picture of the
+    # clock's place on the screen is taken once the screen's drawing shows
+    # the label there.
+    "$OBSERVE" wait-screen-label "$WIN" "$WORK/on-screen.ppm" 30000 || true
     save_png "$WORK/on-screen.ppm" "$WINDOW_MANAGER-above"
     magenta=$("$OBSERVE" count-near "$WORK/on-screen.ppm" 0 0 "$CLIENT_W" "$CLIENT_H" 255 0 255 64)
     expect_eq "pixels of the other window on the clock's place on the screen" "$magenta" 0
     aqua=$("$OBSERVE" count-near "$WORK/on-screen.ppm" 96 120 "$CLIENT_W" "$CLIENT_H" 0 255 255 16)
     if ((aqua > 0)); then ok "the label on the screen: $aqua pixels"; else bad "no label on the screen"; fi
-}
-
-# Takes the clock's place on the screen into on-screen.ppm; true once the
-# label shows there.
-label_on_screen() {
-    "$OBSERVE" screen-pixels "$WIN" "$WORK/on-screen.ppm" &&
-        (($("$OBSERVE" count-near "$WORK/on-screen.ppm" 96 120 "$CLIENT_W" "$CLIENT_H" 0 255 255 16) > 0))
 }
 
 # The manager offers no maximise and no resize, and does neither when a

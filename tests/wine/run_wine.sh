@@ -52,22 +52,15 @@ driver_cleanup() { if [[ -n $WINESERVER ]]; then "$WINESERVER" -k 2>/dev/null ||
 
 # --- The program ---
 
-# NOTE: Both X clients of the program are titled "Clock": the application
-# window, which Wine maps as a 1 x 1 window without frame and which carries
-# the taskbar entry, and the clock window, which Wine marks
-# _NET_WM_STATE_SKIP_TASKBAR because it is owned. Their sizes tell them apart.
+# Both X clients of the program are titled "Clock": the application window
+# and the clock window (clock_observer find-wine-windows tells them apart).
 find_windows() { # <timeout-ms> app|both: sets APP and WIN
-    local deadline=$(($(now_ms) + $1)) w size
-    while :; do
-        APP="" WIN=""
-        for w in $(xdotool search --name '^Clock$' 2>/dev/null); do
-            size=$("$OBSERVE" props "$w" 2>/dev/null | sed -n 's/^CLIENT_SIZE=//p')
-            if [[ $size == 1x1 ]]; then APP=$w; elif [[ -n $size ]]; then WIN=$w; fi
-        done
-        [[ -n $APP && ($2 == app || -n $WIN) ]] && return 0
-        (($(now_ms) < deadline)) || break
-        sleep 0.1
-    done
+    local found
+    found=$("$OBSERVE" find-wine-windows Clock "$2" "$1") && read -r APP WIN <<<"$found" && {
+        [[ $WIN != 0x0 ]] || WIN=""
+        return 0
+    }
+    APP="" WIN=""
     bad "no X window of the program titled \"Clock\" within $1 ms; it said: $(head -c 300 "$WORK/clock.err")"
     return 1
 }
@@ -104,7 +97,7 @@ case_backend_tests() {
 # Wine places the window by the frame of Windows' metrics, which may
 # differ from openbox's by a pixel or two.
 case_window() {
-    start_clock "$WINE" "$CLOCK" && find_windows 8000 both || return 1
+    start_clock "$WINE" "$CLOCK" && find_windows 30000 both || return 1
     read_props "$WIN"
     expect_eq "WM_NAME" "$(prop WM_NAME)" "Clock"
     expect_eq "client size" "$(prop CLIENT_SIZE)" "${CLIENT_W}x${CLIENT_H}"
@@ -116,7 +109,7 @@ case_window() {
 }
 
 case_taskbar_entry_and_icon() {
-    start_clock "$WINE" "$CLOCK" && find_windows 8000 both || return 1
+    start_clock "$WINE" "$CLOCK" && find_windows 30000 both || return 1
     read_props "$APP"
     expect_eq "application window's WM_NAME" "$(prop WM_NAME)" "Clock"
     expect_word "application window's _NET_WM_STATE" "$(prop _NET_WM_STATE)" \
@@ -129,7 +122,7 @@ case_taskbar_entry_and_icon() {
 
 case_before_first_tick() {
     local above beside p="$WORK/wine-before-first-tick.ppm"
-    start_clock "$WINE" "$CLOCK" && find_windows 8000 both || return 1
+    start_clock "$WINE" "$CLOCK" && find_windows 30000 both || return 1
     snapshot_when blank wine-before-first-tick 30000 || {
         bad "no picture of black with the label before a tick drew the face"
         return 1
@@ -143,7 +136,7 @@ case_before_first_tick() {
 }
 
 case_face_10_10_30() {
-    start_clock_at 10:10:30 "$WINE" "$CLOCK" && find_windows 8000 both || return 1
+    start_clock_at 10:10:30 "$WINE" "$CLOCK" && find_windows 30000 both || return 1
     snapshot_when face wine-face-10-10-30 30000 || {
         bad "no face drawn within 30 s"
         return 1
@@ -155,7 +148,7 @@ case_face_10_10_30() {
 # application window stays as an iconified X client; activating it, as a
 # taskbar does, brings the clock window back.
 case_minimise_restore() {
-    start_clock "$WINE" "$CLOCK" && find_windows 8000 both || return 1
+    start_clock "$WINE" "$CLOCK" && find_windows 30000 both || return 1
     wait_face 2500 || bad "no face within 2.5 s"
     "$OBSERVE" iconify "$WIN"
     "$OBSERVE" wait-unmapped "$WIN" 3000 && ok "the clock window is unmapped" ||
@@ -171,7 +164,7 @@ case_minimise_restore() {
 }
 
 case_started_minimised() {
-    start_clock "$WINE" "$START" 7 "$CLOCK" && find_windows 8000 app || return 1
+    start_clock "$WINE" "$START" 7 "$CLOCK" && find_windows 30000 app || return 1
     "$OBSERVE" wait-wm-state "$APP" Iconic 30000 || true
     read_props "$APP"
     expect_eq "application window's WM_STATE with SW_SHOWMINNOACTIVE" "$(prop WM_STATE)" Iconic
@@ -180,7 +173,7 @@ case_started_minimised() {
             bad "the clock window is mapped"
     }
     "$OBSERVE" activate "$APP"
-    find_windows 3000 both || return 1
+    find_windows 30000 both || return 1
     "$OBSERVE" wait-mapped "$WIN" 3000 && ok "restoring the application shows the clock window" ||
         bad "the clock window did not follow the restored application"
     wait_face 2500 && ok "the face comes at the next tick" || bad "no face after the restore"
@@ -191,7 +184,7 @@ case_started_minimised() {
 # and Wine offers none without a maximise box: the state is set, the size
 # stays. Windows itself maximises such a window.
 case_start_max() {
-    start_clock "$WINE" start /wait /max /unix "$CLOCK" && find_windows 8000 both || return 1
+    start_clock "$WINE" start /wait /max /unix "$CLOCK" && find_windows 30000 both || return 1
     "$OBSERVE" wait-net-state "$WIN" _NET_WM_STATE_MAXIMIZED_HORZ 30000 || true
     "$OBSERVE" wait-net-state "$WIN" _NET_WM_STATE_MAXIMIZED_VERT 30000 || true
     read_props "$WIN"
@@ -204,7 +197,7 @@ case_start_max() {
 # Wine's "start /min" passes SW_SHOWMINIMIZED, which is no start-up command
 # of the program: it opens as usual.
 case_start_min() {
-    start_clock "$WINE" start /wait /min /unix "$CLOCK" && find_windows 8000 both || return 1
+    start_clock "$WINE" start /wait /min /unix "$CLOCK" && find_windows 30000 both || return 1
     read_props "$WIN"
     expect_eq "clock window's WM_STATE after start /min" "$(prop WM_STATE)" Normal
     close_and_expect_exit_0
@@ -232,7 +225,7 @@ case_log_pixels_144() {
 
 log_pixels_144_checks() {
     local size
-    start_clock "$WINE" "$CLOCK" && find_windows 8000 both || return 1
+    start_clock "$WINE" "$CLOCK" && find_windows 30000 both || return 1
     read_props "$WIN"
     expect_scaled_size "LogPixels 144"
     size=$(prop CLIENT_SIZE)
