@@ -56,7 +56,9 @@ driver_cleanup() { if [[ -n $WINESERVER ]]; then "$WINESERVER" -k 2>/dev/null ||
 # and the clock window (clock_observer find-wine-windows tells them apart).
 find_windows() { # <timeout-ms> app|both: sets APP and WIN
     local found
-    found=$("$OBSERVE" find-wine-windows Clock "$2" "$1") && read -r APP WIN <<<"$found" && {
+    # With both, the clock window once openbox manages it.
+    found=$("$OBSERVE" find-wine-windows Clock "$2" "$1") && read -r APP WIN <<<"$found" &&
+        { [[ $2 == app ]] || "$OBSERVE" wait-wm-state "$WIN" Normal "$1"; } && {
         [[ $WIN != 0x0 ]] || WIN=""
         return 0
     }
@@ -98,6 +100,7 @@ case_backend_tests() {
 # differ from openbox's by a pixel or two.
 case_window() {
     start_clock "$WINE" "$CLOCK" && find_windows 30000 both || return 1
+    "$OBSERVE" wait-property "$WIN" _NET_WM_ALLOWED_ACTIONS 30000 || true
     read_props "$WIN"
     expect_eq "WM_NAME" "$(prop WM_NAME)" "Clock"
     expect_eq "client size" "$(prop CLIENT_SIZE)" "${CLIENT_W}x${CLIENT_H}"
