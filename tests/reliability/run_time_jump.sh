@@ -57,16 +57,18 @@ expect_hands() { # <name> <hour box...> <minute box...> <old hour box...>
     fi
 }
 
-# Jumps half a second after a tick, so that no tick is under way, and
+# Jumps when a tick has drawn, so that no tick is under way, and
 # checks the tick that follows.
 jump_to() { # <hh:mm> <name> <hour box...> <minute box...> <old hour box...>
     local before line
+    # Right after a tick has drawn, a second before the next; its line comes
+    # right after its drawing.
     before=$(ticks_logged "$LOG")
-    wait_ticks_past 3 "$LOG" "$before" || {
+    "$OBSERVE" wait-picture "$WIN" next-face "$WORK/before.ppm" 30000 >/dev/null &&
+        wait_ticks_past 30 "$LOG" "$before" || {
         bad "no tick before the jump to $1"
         return 1
     }
-    sleep 0.5
     before=$(ticks_logged "$LOG")
     watch_next_tick "$WORK/$2.ppm"
     set_time "$1:30"
