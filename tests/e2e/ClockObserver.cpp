@@ -1020,8 +1020,9 @@ int FindNewWindow(int argc, char** argv) {
 
 // Minimised as a pager asks (WM_CHANGE_STATE) and restored as a taskbar
 // does (_NET_ACTIVE_WINDOW), in step with the ticks: the round starts when
-// a tick has drawn, so that the repaint after the restore is read before
-// the next tick draws over it. A window that the manager unmapped comes
+// a tick has drawn and the restore comes just after a later one is due, so
+// that the repaint after the restore is read before the next tick draws
+// over it. A window that the manager unmapped comes
 // back blank with the label; one that it kept mapped and marked hidden
 // (mutter) keeps its face. Prints the window's state while minimised, then
 // the time from the restore to the next tick's face; the picture after the
@@ -1035,8 +1036,9 @@ int MinimiseRestore(char** argv) {
         std::cerr << "clock_observer: " << what << "\n";
         return 1;
     };
-    if (!drawing.Await(Sight::Face, After(timeout)))
+    if (!drawing.AwaitNext(Sight::Face, After(timeout)))
         return fail("no tick drew the face before minimising");
+    const auto ticked = Clock::now();
     SendToRoot(window, Intern("WM_CHANGE_STATE"), IconicState, 0, 0);
     const bool minimised = WaitFor(timeout, [&] {
         return std::string(WmStateName(window)) == "Iconic" &&
@@ -1050,6 +1052,15 @@ int MinimiseRestore(char** argv) {
     std::fflush(stdout);
     if (!minimised)
         return fail("not minimised after WM_CHANGE_STATE");
+    // NOTE: while minimised, the ticks draw nothing that can be seen, yet
+    // they keep their phase: the restore is asked for just after a tick is
+    // due, so that its repaint has most of an interval before the next tick
+    // (a slow program, as under qemu, may take a good part of one for it).
+    // This wait places the request on the ticks' phase; it waits for nothing.
+    auto due = ticked + std::chrono::milliseconds(1000);
+    while (due < Clock::now())
+        due += std::chrono::milliseconds(1000);
+    std::this_thread::sleep_until(due + std::chrono::milliseconds(50));
     SendToRoot(window, Intern("_NET_ACTIVE_WINDOW"), 2, CurrentTime, 0);
     const bool restored = WaitFor(timeout, [&] {
         return std::string(WmStateName(window)) == "Normal" && Viewable(window) &&
