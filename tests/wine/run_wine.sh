@@ -33,8 +33,8 @@ done
     exit 2
 }
 
-# A prefix apart from the one that ctest's unit tests share, since this run
-# ends its Wine server at the end.
+# A prefix of its own, apart from the one that ctest's unit tests share,
+# since this run ends its Wine server at the end.
 CLOCK_WINE_PREFIX_NAME=x11
 source "$HERE/wine-env.sh"
 
@@ -48,7 +48,14 @@ CLOCK_STOP_MS=3000
 APP=""
 source "$HERE/../lib/driver.sh"
 
-driver_cleanup() { if [[ -n $WINESERVER ]]; then "$WINESERVER" -k 2>/dev/null || true; fi; }
+# The prefix is this run's own (wine-env.sh).
+driver_cleanup() {
+    if [[ -n $WINESERVER ]]; then
+        "$WINESERVER" -k 2>/dev/null || true
+        "$WINESERVER" -w 2>/dev/null || true
+    fi
+    rm -rf "$WINEPREFIX" "$WINEPREFIX.lock"
+}
 
 # --- The program ---
 
