@@ -237,10 +237,12 @@ expect_eq "client size" "$(awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x
 
 xdotool windowactivate --sync "$WIN" >/dev/null 2>&1 || true
 xdotool key --clearmodifiers alt+F4
-if wait_for_exit "$CLOCK_PID" 5000; then
+# A generous deadline, only to fail: an arm64 build under qemu on a loaded
+# machine takes its time.
+if wait_for_exit "$CLOCK_PID" 30000; then
     CLOCK_PID=""
     expect_eq "exit code after Alt+F4" "$EXIT_STATUS" 0
     expect_eq "standard error" "$(cat "$WORK/clock.err")" ""
 else
-    bad "the program still runs 5 s after Alt+F4"
+    bad "the program still runs 30 s after Alt+F4"
 fi
