@@ -758,7 +758,7 @@ bool Shows(const Picture& picture, const Rgb& colour) {
 // window and draws the label. So a picture with the second hand's green
 // shows a tick's whole drawing, and one with the label and no grey of the
 // dial a repaint's whole work before any tick drew over it.
-enum class Sight { Face, Blank, Label, LabelNear };
+enum class Sight { Face, Blank, BlankOrFace, Label, LabelNear };
 
 Sight SightArg(const std::string& text) {
     if (text == "face")
@@ -776,6 +776,8 @@ bool IsSight(const Picture& picture, Sight sight) {
         return Shows(picture, SecondHandGreen);
     case Sight::Blank:
         return Shows(picture, LabelAqua) && !Shows(picture, DialGrey);
+    case Sight::BlankOrFace:
+        return IsSight(picture, Sight::Blank) || IsSight(picture, Sight::Face);
     case Sight::Label:
         return Shows(picture, LabelAqua);
     case Sight::LabelNear: // as a compositing manager may shift it a little
@@ -865,11 +867,39 @@ private:
 
 Clock::time_point After(long ms) { return Clock::now() + std::chrono::milliseconds(ms); }
 
+// The first paint's work, black and the label. NOTE: a slow start (a
+// sanitised build on a loaded machine) brings the first tick, whose timer
+// runs from the construction, next to the first paint, and the two
+// drawings may reach the server together, with no moment between them to
+// read. Then the exposure that a repaint answers is asked for right after
+// a tick has drawn, a second before the next, and the repaint's work is
+// read; it prints "asked" then.
+bool AwaitFirstPaint(Drawing& drawing, Window window, Clock::time_point deadline) {
+    if (!drawing.Await(Sight::BlankOrFace, deadline))
+        return false;
+    if (IsSight(drawing.Last, Sight::Blank))
+        return true;
+    if (!drawing.AwaitNext(Sight::Face, deadline))
+        return false;
+    XClearArea(display, window, 0, 0, 0, 0, True);
+    XSync(display, False);
+    std::printf("asked\n");
+    return drawing.AwaitNext(Sight::Blank, deadline);
+}
+
 // With next-face, the face of a tick that draws after the start: it prints
 // "watching" once the drawing is watched, so that the caller can make the
-// change that the tick is to show.
+// change that the tick is to show. With first-paint, AwaitFirstPaint.
 int WaitPicture(char** argv) {
     display = OpenDisplay();
+    if (std::string(argv[1]) == "first-paint") {
+        const Window window = WindowArg(argv[0]);
+        Drawing drawing(window);
+        const bool seen = AwaitFirstPaint(drawing, window, After(Number(argv[3])));
+        if (!drawing.Last.Pixels.empty())
+            WritePpm(drawing.Last, argv[2]);
+        return seen ? 0 : 1;
+    }
     const bool next = std::string(argv[1]) == "next-face";
     const Sight sight = next ? Sight::Face : SightArg(argv[1]);
     Drawing drawing(WindowArg(argv[0]));
@@ -1283,7 +1313,7 @@ const std::map<std::string, Command>& Commands() {
          {9, "<id|file.ppm> <x0> <y0> <x1> <y1> <r> <g> <b> <tolerance>",
           [](int, char** a) { return CountNear(a); }}},
         {"wait-picture",
-         {4, "<id> face|next-face|blank|label <file.ppm> <timeout-ms>",
+         {4, "<id> face|next-face|blank|first-paint|label <file.ppm> <timeout-ms>",
           [](int, char** a) { return WaitPicture(a); }}},
         {"wait-screen-label",
          {3, "<id> <file.ppm> <timeout-ms>", [](int, char** a) { return WaitScreenLabel(a); }}},

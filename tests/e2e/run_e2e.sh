@@ -59,18 +59,23 @@ case_icon() {
     expect_icon "$WIN"
 }
 
-# The repaint's picture, taken when its drawing has ended and before a tick
-# drew over it.
+# The first paint's picture, taken when its drawing has ended and before a
+# tick drew over it (clock_observer wait-picture first-paint).
 case_before_first_tick() {
-    local since
+    local since asked
     start_clock "${RUN_CLOCK[@]}" && find_clock || return 1
-    snapshot_when blank before-first-tick 30000 || {
+    asked=$("$OBSERVE" wait-picture "$WIN" first-paint "$WORK/before-first-tick.ppm" 30000) || {
         bad "no picture of black with the label before a tick drew the face"
         return 1
     }
+    save_png "$WORK/before-first-tick.ppm" before-first-tick
     since=$(($(now_ms) - MAPPED_MS))
     expect_blank_with_label "$WORK/before-first-tick.ppm"
-    ok "picture taken ${since} ms after the window mapped"
+    if [[ $asked == asked ]]; then
+        ok "the first tick came with the first paint: the picture is of the repaint asked for after a tick, ${since} ms after the window mapped"
+    else
+        ok "picture taken ${since} ms after the window mapped"
+    fi
     if snapshot_when face first-tick 2500; then
         ok "the face came with the first tick, $(($(now_ms) - MAPPED_MS)) ms after mapping"
     else
