@@ -5,7 +5,8 @@
 # changelog, the desktop entry, the AppStream metadata, the icons pixel for
 # pixel against the icon art, the manual page; then starts the packaged
 # program in a private Xvfb with openbox, finds its window, closes it as a
-# user does (Alt+F4) and checks the exit code.
+# user does (Alt+F4) and checks the exit code. The checks are counted by
+# tests/lib/checks.sh.
 # A build for another architecture (the arm64, i386, armhf, ppc64el, s390x
 # and mips64el presets) makes that architecture's package, whose program
 # starts under qemu's user mode.
@@ -32,38 +33,13 @@ WORK=$(mktemp -d "${TMPDIR:-/tmp}/clock-package.XXXXXX")
 ROOT=$WORK/root
 SIZES=(32 64 128 256)
 source "$SOURCE/tests/lib/x_session.sh"
+source "$SOURCE/tests/lib/checks.sh"
 
-passed=0 failed=0 CLOCK_PID=""
-
-ok() {
-    echo "  ok    $*"
-    passed=$((passed + 1))
-}
-bad() {
-    echo "  FAIL  $*"
-    failed=$((failed + 1))
-}
-check() { # <what> <command...>: passes when the command succeeds
-    local what=$1
-    shift
-    if "$@" >"$WORK/check.out" 2>&1; then ok "$what"; else bad "$what: $(head -c 400 "$WORK/check.out")"; fi
-}
-expect_eq() { # <what> <actual> <expected>
-    if [[ $2 == "$3" ]]; then ok "$1: $2"; else bad "$1: '$2', expected '$3'"; fi
-}
-
-finish() {
-    local status=$?
-    trap - EXIT
+CLOCK_PID=""
+session_cleanup() {
     [[ -z $CLOCK_PID ]] || { kill -KILL "$CLOCK_PID" 2>/dev/null || true; wait "$CLOCK_PID" 2>/dev/null || true; }
     stop_x_session
-    rm -rf "$WORK"
-    echo "$passed passed, $failed failed"
-    ((failed == 0 && status == 0)) || exit 1
-    exit 0
 }
-trap finish EXIT
-trap 'exit 130' INT TERM
 
 for tool in cpack:cmake dpkg-deb:dpkg dpkg-shlibdeps:dpkg-dev lintian:lintian appstreamcli:appstream \
     desktop-file-validate:desktop-file-utils \
@@ -234,6 +210,14 @@ check "names version $VERSION" grep -q "^Clock ${VERSION}[[:space:]]" <<<"$rende
 # --- The packaged program, started as a user starts it ---
 
 echo "--- the installed program in Xvfb"
+# clock_observer, the host's, which the build above made: a cross build
+# has it in its host build.
+OBSERVE=$BUILD/tests/e2e/clock_observer
+[[ -x $OBSERVE ]] || OBSERVE=$BUILD/tests/qemu/host/tests/e2e/clock_observer
+[[ -x $OBSERVE ]] || {
+    bad "no clock_observer in $BUILD"
+    exit 1
+}
 start_x_session "$WORK" 1024x768 openbox || {
     bad "the X session did not start"
     exit 1
@@ -244,11 +228,10 @@ program_command "$ROOT/usr/bin/clock"
 echo "started as: ${PROGRAM_COMMAND[*]}"
 "${PROGRAM_COMMAND[@]}" >"$WORK/clock.out" 2>"$WORK/clock.err" &
 CLOCK_PID=$!
-find_window() { WIN=$(xdotool search --onlyvisible --name '^Clock$' 2>/dev/null | head -n 1) && [[ -n $WIN ]]; }
-if ! wait_until 10 find_window; then
-    bad "no window titled \"Clock\" within 10 s; the program said: $(head -c 300 "$WORK/clock.err")"
+WIN=$("$OBSERVE" find-window Clock 60000) || {
+    bad "no window titled \"Clock\" within 60 s; the program said: $(head -c 300 "$WORK/clock.err")"
     exit 1
-fi
+}
 ok "a window titled \"Clock\" appears"
 expect_eq "WM_CLASS" "$(xprop -id "$WIN" WM_CLASS | sed 's/^[^=]*= //')" \
     "\"clock\", \"$(entry StartupWMClass)\""
@@ -258,13 +241,12 @@ expect_eq "client size" "$(awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x
 
 xdotool windowactivate --sync "$WIN" >/dev/null 2>&1 || true
 xdotool key --clearmodifiers alt+F4
-exited() { ! kill -0 "$CLOCK_PID" 2>/dev/null; }
-if wait_until 5 exited; then
-    rc=0
-    wait "$CLOCK_PID" || rc=$?
+# A generous deadline, only to fail: an arm64 build under qemu on a loaded
+# machine takes its time.
+if wait_for_exit "$CLOCK_PID" 30000; then
     CLOCK_PID=""
-    expect_eq "exit code after Alt+F4" "$rc" 0
+    expect_eq "exit code after Alt+F4" "$EXIT_STATUS" 0
     expect_eq "standard error" "$(cat "$WORK/clock.err")" ""
 else
-    bad "the program still runs 5 s after Alt+F4"
+    bad "the program still runs 30 s after Alt+F4"
 fi

@@ -10,7 +10,7 @@ build=(cmake ninja-build g++ pkg-config libx11-dev libx11-xcb-dev libxcb1-dev li
        libxrender-dev libxrandr-dev libxinerama-dev libfontconfig-dev python3)
 run=(fonts-liberation2)
 test=(libgtest-dev libbenchmark-dev xvfb xserver-xephyr openbox fluxbox libfaketime x11-utils x11-xserver-utils
-      locales strace x11-apps xdotool imagemagick libxres-dev valgrind
+      locales strace x11-apps xdotool imagemagick libxres-dev libxdamage-dev valgrind
       desktop-file-utils dpkg-dev file zip cppcheck clang-tidy
       g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev googletest
       wine wine64 fonts-wine man-db buici-clock lintian appstream nsis ccache

@@ -18,24 +18,19 @@ cd "$(dirname "$0")/.."
 
 # --- The stages: a function each, and its name in STAGES ---
 #
-# A new stage is a function stage_<name> and its name in STAGES (and in
-# BATCH_STAGES too when it runs no test of the running program).
+# A new stage is a function stage_<name> and its name in STAGES.
 # A stage runs its steps in order and stops at the first that fails. `step`
 # times a step; `batch` runs it at a lower priority, so that compilers and
 # clang-tidy leave the processor to the tests of the other stages, which
 # wait for the program's ticks.
 
-# In this order, on 16 processors, the lanes (below) are ci and four of the
-# cross-built architectures, and asan, mingw (with its soak) and the other
-# two.
 STAGES=(ci static asan arm64 mingw i386 armhf ppc64el s390x mips64el)
 
-# Tests at a time in a ctest run: one for every two processors, at most
-# four. The end-to-end tests wait for ticks and windows, and on a small
-# machine the soak and valgrind beside them would starve those waits.
-CTEST_JOBS=$(($(nproc) / 2))
-((CTEST_JOBS >= 1)) || CTEST_JOBS=1
-((CTEST_JOBS <= 4)) || CTEST_JOBS=4
+# ctest runs as many tests at a time as there are processors, counting
+# each by its PROCESSORS property, and keeps apart those that share a
+# RESOURCE_LOCK; the tests wait for events, not for time, so that a loaded
+# machine makes them slower, not wrong.
+CTEST_JOBS=$(nproc)
 
 # The Linux build with warnings as errors, its hardening, every ctest test
 # (unit, X11 backend, end-to-end, reliability, soak, ...) and the .deb.
@@ -71,8 +66,7 @@ stage_arm64() {
     step cmake --preset arm64
     step batch cmake --build --preset arm64
     step scripts/check-hardening.sh build/arm64/clock
-    # Most of its tests compute under qemu and wait for nothing: twice as many.
-    step ctest --preset arm64 -j "$((CTEST_JOBS * 2))"
+    step ctest --preset arm64 -j "$CTEST_JOBS"
     step scripts/check-package.sh build/arm64
 }
 
@@ -102,14 +96,10 @@ stage_asan() {
 
 # --- Running them ---
 #
-# Each stage runs in a lane, and the lanes run at once. The stages in
-# BATCH_STAGES, which only compute, have a lane each. The stages that test
-# the running program share one lane for every 8 processors (at least one),
-# dealt out in their order in STAGES, and take turns in it: their tests wait
-# for ticks and windows within deadlines, and too many of them at once, each
-# with its program, its X server and its window manager, would miss them.
+# The stages run at once, each in a process group of its own with its log;
+# what runs beside what inside a stage is ctest's business (-j, PROCESSORS,
+# RESOURCE_LOCK).
 
-BATCH_STAGES=(static)
 LOGS=build/logs
 
 step() {
@@ -136,26 +126,12 @@ run_stage() { # <name>
     fi
 }
 
-lanes() { # one line per lane: its stages in order
-    local name count=$(($(nproc) / 8)) next=0 tests=()
-    ((count > 0)) || count=1
-    for name in "${STAGES[@]}"; do
-        if [[ " ${BATCH_STAGES[*]} " == *" $name "* ]]; then
-            echo "$name"
-        else
-            tests[next]+=" $name"
-            next=$(((next + 1) % count))
-        fi
-    done
-    for name in "${tests[@]}"; do echo "$name"; done
-}
-
-LANES=()
-# Each lane in a process group of its own (set -m), so that an interrupt
+STAGE_PIDS=()
+# set -m: each stage in a process group of its own, so that an interrupt
 # ends it with everything it started.
-stop_lanes() {
+stop_stages() {
     local pid
-    for pid in "${LANES[@]}"; do kill -TERM -- "-$pid" 2>/dev/null || true; done
+    for pid in "${STAGE_PIDS[@]}"; do kill -TERM -- "-$pid" 2>/dev/null || true; done
     exit 130
 }
 
@@ -171,13 +147,13 @@ done
 mkdir -p "$LOGS"
 for name in "${STAGES[@]}"; do rm -f "$LOGS/$name.log" "$LOGS/$name.status"; done
 
-trap stop_lanes INT TERM
+trap stop_stages INT TERM
 set -m
-while read -r -a lane; do
-    (for name in "${lane[@]}"; do run_stage "$name"; done) &
-    LANES+=($!)
-done < <(lanes)
-for pid in "${LANES[@]}"; do wait "$pid" || true; done
+for name in "${STAGES[@]}"; do
+    run_stage "$name" &
+    STAGE_PIDS+=($!)
+done
+for pid in "${STAGE_PIDS[@]}"; do wait "$pid" || true; done
 set +m
 trap - INT TERM
 

@@ -6,6 +6,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include <iostream>
 #include <map>
 #include <optional>
+#include <poll.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,11 +64,14 @@ int OnXError(Display* dpy, XErrorEvent* error) {
     return 0;
 }
 
+// The root's events tell of windows made, mapped, unmapped and reparented
+// anywhere at the top, and of the root's own properties.
 Display* OpenDisplay() {
     Display* dpy = XOpenDisplay(nullptr);
     if (!dpy)
         Die("cannot open the display");
     XSetErrorHandler(OnXError);
+    XSelectInput(dpy, DefaultRootWindow(dpy), SubstructureNotifyMask | PropertyChangeMask);
     return dpy;
 }
 
@@ -90,16 +95,81 @@ std::string AtomName(Atom atom) {
     return result;
 }
 
-// Polls until the check holds or the time is up; polling keeps the tool
-// simple, and the driver's waits are short.
+long MsLeft(Clock::time_point deadline) {
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return std::max(0L, static_cast<long>(ms));
+}
+
+// Whether the window's events of interest reach us: its properties and its
+// structure (map, unmap, reparent).
+void Watch(Window window) {
+    xErrorsExpected = true;
+    XSelectInput(display, window, PropertyChangeMask | StructureNotifyMask);
+    XSync(display, False);
+    xErrorsExpected = false;
+}
+
+// The window and its ancestors, whose mapping decides whether it is viewable.
+void WatchUp(Window window) {
+    for (;;) {
+        Watch(window);
+        Window root = None;
+        Window parent = None;
+        Window* children = nullptr;
+        unsigned count = 0;
+        xErrorsExpected = true;
+        const Status queried = XQueryTree(display, window, &root, &parent, &children, &count);
+        XSync(display, False);
+        xErrorsExpected = false;
+        if (children)
+            XFree(children);
+        if (!queried || parent == root || parent == None)
+            return;
+        window = parent;
+    }
+}
+
+// What an event asks of the watching: a new top-level window is watched,
+// so that its title reaches us; a reparented one with its new ancestors.
+std::function<void(const XEvent&)> onEvent;
+
+void Follow(const XEvent& event) {
+    if (event.type == CreateNotify)
+        Watch(event.xcreatewindow.window);
+    else if (event.type == ReparentNotify)
+        WatchUp(event.xreparent.window);
+    if (onEvent)
+        onEvent(event);
+}
+
+// Blocks until at least one event has come, and handles every event then
+// queued; false when the deadline came first.
+bool AwaitEvents(Clock::time_point deadline) {
+    if (XEventsQueued(display, QueuedAfterFlush) == 0) {
+        pollfd connection{ConnectionNumber(display), POLLIN, 0};
+        if (poll(&connection, 1, static_cast<int>(MsLeft(deadline))) <= 0)
+            return false;
+        if (XEventsQueued(display, QueuedAfterReading) == 0)
+            return Clock::now() < deadline;
+    }
+    while (XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        Follow(event);
+    }
+    return true;
+}
+
+// Until the check holds, looked at again at each event that may change it
+// (the caller watches the windows it looks at); false when the time is up.
 bool WaitFor(long timeoutMs, const std::function<bool()>& check) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         if (check())
             return true;
-        if (Clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!AwaitEvents(deadline))
+            return check();
     }
 }
 
@@ -315,6 +385,28 @@ Picture CaptureOnScreen(Window window) {
     return CaptureArea(root, x, y, width, height);
 }
 
+std::optional<Picture> TryCaptureOnScreen(Window window) {
+    xErrorsExpected = true;
+    std::optional<Picture> picture;
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable) {
+        const Geometry geometry = ClientGeometry(window);
+        const int x = std::max(0, geometry.X);
+        const int y = std::max(0, geometry.Y);
+        const int width = std::min(geometry.X + static_cast<int>(geometry.Width),
+                                   DisplayWidth(display, DefaultScreen(display))) -
+                          x;
+        const int height = std::min(geometry.Y + static_cast<int>(geometry.Height),
+                                    DisplayHeight(display, DefaultScreen(display))) -
+                           y;
+        if (width > 0 && height > 0)
+            picture = ReadArea(DefaultRootWindow(display), x, y, width, height);
+    }
+    XSync(display, False);
+    xErrorsExpected = false;
+    return picture;
+}
+
 void WritePpm(const Picture& picture, const std::string& path) {
     std::ofstream file(path, std::ios::binary);
     file << "P6\n" << picture.Width << " " << picture.Height << "\n255\n";
@@ -387,14 +479,6 @@ Rgb ColourArgs(char** argv) {
 
 // --- Subcommands ---
 
-int WaitDisplay(char** argv) {
-    const bool opened = WaitFor(Number(argv[0]), [] {
-        display = XOpenDisplay(nullptr);
-        return display != nullptr;
-    });
-    return opened ? 0 : 1;
-}
-
 // Repeats the request until the check holds or the time is up: a window
 // manager that starts, or that is busy with another window, may miss one.
 bool Insist(const std::function<long()>& left, const std::function<void()>& request,
@@ -430,6 +514,7 @@ int WaitWindowManager(char** argv) {
         return 1;
     const Window probe = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
     XStoreName(display, probe, "clock_observer probe");
+    Watch(probe);
     const bool managed = Insist(
         left, [&] { XMapWindow(display, probe); },
         [&] {
@@ -450,8 +535,10 @@ int WaitWindowManager(char** argv) {
     return managed && released ? 0 : 1;
 }
 
-// Every mapped client with the title, one id a line; none is no failure.
-void CollectTitled(Window parent, const std::string& title, std::vector<Window>& found) {
+// Every mapped client with the title (with all, every window with it, mapped
+// or not, at any depth).
+void CollectTitled(Window parent, const std::string& title, std::vector<Window>& found,
+                   bool all = false) {
     Window root = None;
     Window up = None;
     Window* children = nullptr;
@@ -459,47 +546,54 @@ void CollectTitled(Window parent, const std::string& title, std::vector<Window>&
     if (!XQueryTree(display, parent, &root, &up, &children, &count))
         return;
     for (unsigned i = 0; i < count; ++i) {
-        if (WindowName(children[i]) == title && IsMapped(children[i]))
+        const bool titled = WindowName(children[i]) == title;
+        if (titled && (all || IsMapped(children[i])))
             found.push_back(children[i]);
-        else
-            CollectTitled(children[i], title, found);
+        if (all || !titled || !IsMapped(children[i]))
+            CollectTitled(children[i], title, found, all);
     }
     if (children)
         XFree(children);
 }
 
+// One id a line; none is no failure.
 int FindWindows(char** argv) {
     display = OpenDisplay();
     std::vector<Window> found;
+    // A window may go between the listing and the reading of its name.
+    xErrorsExpected = true;
     CollectTitled(DefaultRootWindow(display), argv[0], found);
+    xErrorsExpected = false;
     for (const Window window : found)
         std::printf("0x%lx\n", window);
     return 0;
 }
 
-// Maps a window of its own and waits until a window manager has framed it:
-// a manager that answers no _NET_REQUEST_FRAME_EXTENTS (fluxbox) is ready
-// for the program's windows once it manages this one.
-int WaitManaged(char** argv) {
-    display = OpenDisplay();
-    const Window probe =
-        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
-    XMapWindow(display, probe);
-    XSync(display, False);
-    const bool managed = WaitFor(Number(argv[0]), [&] {
-        return GetProperty(probe, Intern("WM_STATE")).has_value() &&
-               GetProperty(probe, Intern("_NET_FRAME_EXTENTS")).has_value();
-    });
-    XDestroyWindow(display, probe);
-    XSync(display, False);
-    return managed ? 0 : 1;
+// Every top-level window, so that a title set later reaches us.
+void WatchTopLevels() {
+    Window root = None;
+    Window up = None;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &up, &children, &count))
+        return;
+    for (unsigned i = 0; i < count; ++i)
+        Watch(children[i]);
+    if (children)
+        XFree(children);
 }
 
 int FindWindow(char** argv) {
     display = OpenDisplay();
+    WatchTopLevels();
     Window found = None;
-    if (!WaitFor(Number(argv[1]),
-                 [&] { return (found = FindTitled(DefaultRootWindow(display), argv[0])) != None; }))
+    if (!WaitFor(Number(argv[1]), [&] {
+            // A window may go between the listing and the reading of its name.
+            xErrorsExpected = true;
+            found = FindTitled(DefaultRootWindow(display), argv[0]);
+            xErrorsExpected = false;
+            return found != None;
+        }))
         return 1;
     std::printf("0x%lx\n", found);
     return 0;
@@ -656,39 +750,378 @@ int CountNear(char** argv) {
     return 0;
 }
 
-int WaitCount(char** argv) {
-    display = OpenDisplay();
-    const Window window = WindowArg(argv[0]);
-    const Rgb colour = ColourArgs(argv + 5);
-    const auto exact = [&](const Rgb& pixel) { return pixel == colour; };
-    long count = 0;
-    const bool reached = WaitFor(Number(argv[9]), [&] {
-        const std::optional<Picture> picture = TryCapture(window);
-        count = picture ? CountPixels(*picture, argv + 1, exact) : 0;
-        return count >= Number(argv[8]);
-    });
-    std::printf("%ld\n", count);
-    return reached ? 0 : 1;
+// --- Pictures that the program's drawing brings ---
+
+// The face's colours that tell what a picture shows.
+constexpr Rgb SecondHandGreen{0, 128, 0};
+constexpr Rgb DialGrey{128, 128, 128};
+constexpr Rgb LabelAqua{0, 255, 255};
+
+bool Shows(const Picture& picture, const Rgb& colour) {
+    return std::find(picture.Pixels.begin(), picture.Pixels.end(), colour) != picture.Pixels.end();
 }
 
-// Until the window shows something else than the picture: the next tick.
-int WaitChange(char** argv) {
-    const Picture before = ReadPpm(argv[1]);
+// NOTE: a tick draws the dial, which covers the hands of the last one, then
+// the numerals and the hands, the second hand last; a repaint clears the
+// window and draws the label. So a picture with the second hand's green
+// shows a tick's whole drawing, and one with the label and no grey of the
+// dial a repaint's whole work before any tick drew over it.
+enum class Sight { Face, Blank, BlankOrFace, Label, LabelNear };
+
+Sight SightArg(const std::string& text) {
+    if (text == "face")
+        return Sight::Face;
+    if (text == "blank")
+        return Sight::Blank;
+    if (text == "label")
+        return Sight::Label;
+    Die("no picture named " + text + "; face, blank or label");
+}
+
+bool IsSight(const Picture& picture, Sight sight) {
+    switch (sight) {
+    case Sight::Face:
+        return Shows(picture, SecondHandGreen);
+    case Sight::Blank:
+        return Shows(picture, LabelAqua) && !Shows(picture, DialGrey);
+    case Sight::BlankOrFace:
+        return IsSight(picture, Sight::Blank) || IsSight(picture, Sight::Face);
+    case Sight::Label:
+        return Shows(picture, LabelAqua);
+    case Sight::LabelNear: // as a compositing manager may shift it a little
+        for (int y = 120; y < picture.Height; ++y)
+            for (int x = 96; x < picture.Width; ++x) {
+                const Rgb& pixel = picture.At(x, y);
+                if (pixel.R <= 16 && pixel.G >= 239 && pixel.B >= 239)
+                    return true;
+            }
+        return false;
+    }
+    return false;
+}
+
+// The window's drawing as the Damage extension reports it: each report
+// wakes the wait, which then reads the window once. A report that comes
+// while the window is read is kept for the next look, so no drawing goes
+// unseen.
+class Drawing {
+public:
+    // With onScreen, the drawing of the whole screen (a compositing manager
+    // draws the window's picture itself) and the window's place on it.
+    explicit Drawing(Window window, bool onScreen = false) : window_(window), onScreen_(onScreen) {
+        int error = 0;
+        if (!XDamageQueryExtension(display, &event_, &error))
+            Die("the X server has no Damage extension");
+        WatchUp(window);
+        damage_ = XDamageCreate(display, onScreen ? DefaultRootWindow(display) : window,
+                                XDamageReportNonEmpty);
+        onEvent = [this](const XEvent& event) {
+            if (event.type == event_ + XDamageNotify) {
+                XDamageSubtract(display, damage_, None, None);
+                ++reports_;
+            }
+        };
+        // The server reports the whole window at the start: that report is
+        // no drawing of the program's.
+        XSync(display, False);
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            Follow(event);
+        }
+    }
+    ~Drawing() {
+        onEvent = nullptr;
+        XDamageDestroy(display, damage_);
+        XSync(display, False);
+    }
+    Drawing(const Drawing&) = delete;
+    Drawing& operator=(const Drawing&) = delete;
+
+    // Reads the window at once and after each drawing until the picture is
+    // the sight; the last one read stays in Last.
+    bool Await(Sight sight, Clock::time_point deadline) {
+        for (;;) {
+            if (std::optional<Picture> picture =
+                    onScreen_ ? TryCaptureOnScreen(window_) : TryCapture(window_)) {
+                Last = std::move(*picture);
+                if (IsSight(Last, sight))
+                    return true;
+            }
+            if (!AwaitEvents(deadline))
+                return false;
+        }
+    }
+
+    // As Await, from the next drawing on.
+    bool AwaitNext(Sight sight, Clock::time_point deadline) {
+        const long before = reports_;
+        // cppcheck-suppress knownConditionTrueFalse ; AwaitEvents counts the reports
+        while (reports_ == before)
+            if (!AwaitEvents(deadline))
+                return false;
+        return Await(sight, deadline);
+    }
+
+    Picture Last;
+
+private:
+    long reports_ = 0;
+    Window window_;
+    bool onScreen_;
+    Damage damage_ = None;
+    int event_ = 0;
+};
+
+Clock::time_point After(long ms) { return Clock::now() + std::chrono::milliseconds(ms); }
+
+// The first paint's work, black and the label. NOTE: a slow start (a
+// sanitised build on a loaded machine) brings the first tick, whose timer
+// runs from the construction, next to the first paint, and the two
+// drawings may reach the server together, with no moment between them to
+// read. Then the exposure that a repaint answers is asked for right after
+// a tick has drawn, a second before the next, and the repaint's work is
+// read; it prints "asked" then.
+bool AwaitFirstPaint(Drawing& drawing, Window window, Clock::time_point deadline) {
+    if (!drawing.Await(Sight::BlankOrFace, deadline))
+        return false;
+    if (IsSight(drawing.Last, Sight::Blank))
+        return true;
+    if (!drawing.AwaitNext(Sight::Face, deadline))
+        return false;
+    XClearArea(display, window, 0, 0, 0, 0, True);
+    XSync(display, False);
+    std::printf("asked\n");
+    return drawing.AwaitNext(Sight::Blank, deadline);
+}
+
+// With next-face, the face of a tick that draws after the start: it prints
+// "watching" once the drawing is watched, so that the caller can make the
+// change that the tick is to show. With first-paint, AwaitFirstPaint.
+int WaitPicture(char** argv) {
     display = OpenDisplay();
-    const Window window = WindowArg(argv[0]);
-    return WaitFor(Number(argv[2]),
-                   [&] {
-                       const std::optional<Picture> picture = TryCapture(window);
-                       return picture && picture->Pixels != before.Pixels;
-                   })
-               ? 0
-               : 1;
+    if (std::string(argv[1]) == "first-paint") {
+        const Window window = WindowArg(argv[0]);
+        Drawing drawing(window);
+        const bool seen = AwaitFirstPaint(drawing, window, After(Number(argv[3])));
+        if (!drawing.Last.Pixels.empty())
+            WritePpm(drawing.Last, argv[2]);
+        return seen ? 0 : 1;
+    }
+    const bool next = std::string(argv[1]) == "next-face";
+    const Sight sight = next ? Sight::Face : SightArg(argv[1]);
+    Drawing drawing(WindowArg(argv[0]));
+    if (next) {
+        std::printf("watching\n");
+        std::fflush(stdout);
+    }
+    const auto deadline = After(Number(argv[3]));
+    const bool seen = next ? drawing.AwaitNext(sight, deadline) : drawing.Await(sight, deadline);
+    if (!drawing.Last.Pixels.empty())
+        WritePpm(drawing.Last, argv[2]);
+    return seen ? 0 : 1;
+}
+
+// The window's place on the screen once it shows the label there.
+int WaitScreenLabel(char** argv) {
+    display = OpenDisplay();
+    Drawing drawing(WindowArg(argv[0]), true);
+    const bool seen = drawing.Await(Sight::LabelNear, After(Number(argv[2])));
+    if (!drawing.Last.Pixels.empty())
+        WritePpm(drawing.Last, argv[1]);
+    return seen ? 0 : 1;
+}
+
+bool Viewable(Window window) {
+    XWindowAttributes attributes;
+    xErrorsExpected = true;
+    const bool viewable =
+        XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+    XSync(display, False);
+    xErrorsExpected = false;
+    return viewable;
 }
 
 int WaitMapState(char** argv, bool viewable) {
     display = OpenDisplay();
     const Window window = WindowArg(argv[0]);
-    return WaitFor(Number(argv[1]), [&] { return IsMapped(window) == viewable; }) ? 0 : 1;
+    WatchUp(window);
+    return WaitFor(Number(argv[1]), [&] { return Viewable(window) == viewable; }) ? 0 : 1;
+}
+
+int WaitProperty(char** argv) {
+    display = OpenDisplay();
+    const Window window = WindowArg(argv[0]);
+    const Atom name = Intern(argv[1]);
+    Watch(window);
+    return WaitFor(Number(argv[2]), [&] { return GetProperty(window, name).has_value(); }) ? 0 : 1;
+}
+
+// Until the client area's top-left corner is within <within> pixels of the
+// point on the root, as a window manager or the program's own move puts
+// it; prints where it is.
+int WaitPosition(char** argv) {
+    display = OpenDisplay();
+    const Window window = WindowArg(argv[0]);
+    const long x = Number(argv[1]);
+    const long y = Number(argv[2]);
+    const long within = Number(argv[3]);
+    WatchUp(window);
+    Geometry at;
+    const bool there = WaitFor(Number(argv[4]), [&] {
+        at = ClientGeometry(window);
+        return std::abs(at.X - x) <= within && std::abs(at.Y - y) <= within;
+    });
+    std::printf("%d,%d\n", at.X, at.Y);
+    return there ? 0 : 1;
+}
+
+bool HasState(Window window, const char* state) {
+    const std::string states = AtomList(GetProperty(window, Intern("_NET_WM_STATE")));
+    return (" " + states + " ").find(std::string(" ") + state + " ") != std::string::npos;
+}
+
+// Until WM_STATE names the state (Normal, Iconic, Withdrawn).
+int WaitWmState(char** argv) {
+    display = OpenDisplay();
+    const Window window = WindowArg(argv[0]);
+    const std::string state = argv[1];
+    Watch(window);
+    return WaitFor(Number(argv[2]), [&] { return WmStateName(window) == state; }) ? 0 : 1;
+}
+
+// Until _NET_WM_STATE holds the atom.
+int WaitNetState(char** argv) {
+    display = OpenDisplay();
+    const Window window = WindowArg(argv[0]);
+    Watch(window);
+    return WaitFor(Number(argv[2]), [&] { return HasState(window, argv[1]); }) ? 0 : 1;
+}
+
+// NOTE: Wine makes two X windows of the same title for a program's window:
+// the application window, 1 x 1 and without frame, which carries the
+// taskbar entry, and the window itself. Their sizes tell them apart. Waits
+// for the application window (app) or for both (both); prints
+// "<application window> <window>", the second 0x0 when there is none.
+int FindWineWindows(char** argv) {
+    display = OpenDisplay();
+    WatchTopLevels();
+    const bool both = std::string(argv[1]) == "both";
+    Window app = None;
+    Window window = None;
+    const bool seen = WaitFor(Number(argv[2]), [&] {
+        app = window = None;
+        std::vector<Window> windows;
+        xErrorsExpected = true;
+        CollectTitled(DefaultRootWindow(display), argv[0], windows, true);
+        for (const Window candidate : windows) {
+            XWindowAttributes attributes;
+            if (!XGetWindowAttributes(display, candidate, &attributes))
+                continue;
+            if (attributes.width == 1 && attributes.height == 1)
+                app = candidate;
+            else
+                window = candidate;
+        }
+        XSync(display, False);
+        xErrorsExpected = false;
+        return app != None && (!both || window != None);
+    });
+    std::printf("0x%lx 0x%lx\n", app, window);
+    return seen ? 0 : 1;
+}
+
+// The first mapped window with the title that none of the given ones is.
+int FindNewWindow(int argc, char** argv) {
+    display = OpenDisplay();
+    WatchTopLevels();
+    const std::vector<std::string> known(argv + 2, argv + argc);
+    Window found = None;
+    const bool seen = WaitFor(Number(argv[1]), [&] {
+        std::vector<Window> windows;
+        CollectTitled(DefaultRootWindow(display), argv[0], windows);
+        for (const Window window : windows) {
+            char id[32];
+            std::snprintf(id, sizeof id, "0x%lx", window);
+            if (std::find(known.begin(), known.end(), id) == known.end()) {
+                found = window;
+                return true;
+            }
+        }
+        return false;
+    });
+    if (!seen)
+        return 1;
+    std::printf("0x%lx\n", found);
+    return 0;
+}
+
+// Minimised as a pager asks (WM_CHANGE_STATE) and restored as a taskbar
+// does (_NET_ACTIVE_WINDOW), in step with the ticks: the round starts when
+// a tick has drawn and the restore comes just after a later one is due, so
+// that the repaint after the restore is read before the next tick draws
+// over it. A window that the manager unmapped comes
+// back blank with the label; one that it kept mapped and marked hidden
+// (mutter) keeps its face. Prints the window's state while minimised, then
+// the time from the restore to the next tick's face; the picture after the
+// restore goes to <restored.ppm>, that of the face to <face.ppm>.
+int MinimiseRestore(char** argv) {
+    display = OpenDisplay();
+    const Window window = WindowArg(argv[0]);
+    const long timeout = Number(argv[3]);
+    Drawing drawing(window);
+    const auto fail = [](const char* what) {
+        std::cerr << "clock_observer: " << what << "\n";
+        return 1;
+    };
+    if (!drawing.AwaitNext(Sight::Face, After(timeout)))
+        return fail("no tick drew the face before minimising");
+    const auto ticked = Clock::now();
+    SendToRoot(window, Intern("WM_CHANGE_STATE"), IconicState, 0, 0);
+    const bool minimised = WaitFor(timeout, [&] {
+        return std::string(WmStateName(window)) == "Iconic" &&
+               (!Viewable(window) || HasState(window, "_NET_WM_STATE_HIDDEN"));
+    });
+    const bool unmapped = !Viewable(window);
+    const Geometry size = ClientGeometry(window);
+    std::printf("MINIMISED=%s\nWM_STATE=%s\nUNMAPPED=%s\nCLIENT_SIZE=%ux%u\n",
+                minimised ? "yes" : "no", WmStateName(window), unmapped ? "yes" : "no", size.Width,
+                size.Height);
+    std::fflush(stdout);
+    if (!minimised)
+        return fail("not minimised after WM_CHANGE_STATE");
+    // NOTE: while minimised, the ticks draw nothing that can be seen, yet
+    // they keep their phase: the restore is asked for just after a tick is
+    // due, so that its repaint has most of an interval before the next tick
+    // (a slow program, as under qemu, may take a good part of one for it).
+    // This wait places the request on the ticks' phase; it waits for nothing.
+    auto due = ticked + std::chrono::milliseconds(1000);
+    while (due < Clock::now())
+        due += std::chrono::milliseconds(1000);
+    std::this_thread::sleep_until(due + std::chrono::milliseconds(50));
+    SendToRoot(window, Intern("_NET_ACTIVE_WINDOW"), 2, CurrentTime, 0);
+    const bool restored = WaitFor(timeout, [&] {
+        return std::string(WmStateName(window)) == "Normal" && Viewable(window) &&
+               !HasState(window, "_NET_WM_STATE_HIDDEN");
+    });
+    const auto restoredAt = Clock::now();
+    if (!restored)
+        return fail("not restored after _NET_ACTIVE_WINDOW");
+    if (!drawing.Await(unmapped ? Sight::Blank : Sight::Face, After(timeout))) {
+        WritePpm(drawing.Last, argv[1]);
+        return fail(unmapped ? "no blank picture with the label after the restore"
+                             : "no picture of the face after the restore");
+    }
+    WritePpm(drawing.Last, argv[1]);
+    // The face that the next tick draws.
+    if (!drawing.AwaitNext(Sight::Face, After(timeout)))
+        return fail("no face after the restore");
+    std::printf("FACE_AFTER_MS=%ld\n",
+                static_cast<long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - restoredAt)
+                        .count()));
+    WritePpm(drawing.Last, argv[2]);
+    return 0;
 }
 
 // As a window manager asks a client to close: WM_PROTOCOLS / WM_DELETE_WINDOW.
@@ -860,6 +1293,7 @@ int Cover(char** argv) {
     XSetWMNormalHints(display, cover, &hints);
     XMapRaised(display, cover);
     XSync(display, False);
+    Watch(cover);
     if (!WaitFor(5000, [&] { return IsMapped(cover); }))
         Die("the cover window was not mapped");
     SendToRoot(cover, Intern("_NET_ACTIVE_WINDOW"), 2, CurrentTime, 0);
@@ -879,9 +1313,7 @@ struct Command {
 
 const std::map<std::string, Command>& Commands() {
     static const std::map<std::string, Command> commands = {
-        {"wait-display", {1, "<timeout-ms>", [](int, char** a) { return WaitDisplay(a); }}},
         {"wait-wm", {1, "<timeout-ms>", [](int, char** a) { return WaitWindowManager(a); }}},
-        {"wait-managed", {1, "<timeout-ms>", [](int, char** a) { return WaitManaged(a); }}},
         {"find-window", {2, "<title> <timeout-ms>", [](int, char** a) { return FindWindow(a); }}},
         {"find-windows", {1, "<title>", [](int, char** a) { return FindWindows(a); }}},
         {"props", {1, "<id>", [](int, char** a) { return Props(a); }}},
@@ -897,11 +1329,29 @@ const std::map<std::string, Command>& Commands() {
         {"count-near",
          {9, "<id|file.ppm> <x0> <y0> <x1> <y1> <r> <g> <b> <tolerance>",
           [](int, char** a) { return CountNear(a); }}},
-        {"wait-change",
-         {3, "<id> <file.ppm> <timeout-ms>", [](int, char** a) { return WaitChange(a); }}},
-        {"wait-count",
-         {10, "<id> <x0> <y0> <x1> <y1> <r> <g> <b> <min> <timeout-ms>",
-          [](int, char** a) { return WaitCount(a); }}},
+        {"wait-picture",
+         {4, "<id> face|next-face|blank|first-paint|label <file.ppm> <timeout-ms>",
+          [](int, char** a) { return WaitPicture(a); }}},
+        {"wait-screen-label",
+         {3, "<id> <file.ppm> <timeout-ms>", [](int, char** a) { return WaitScreenLabel(a); }}},
+        {"minimise-restore",
+         {4, "<id> <restored.ppm> <face.ppm> <timeout-ms>",
+          [](int, char** a) { return MinimiseRestore(a); }}},
+        {"wait-position",
+         {5, "<id> <x> <y> <within> <timeout-ms>", [](int, char** a) { return WaitPosition(a); }}},
+        {"wait-wm-state",
+         {3, "<id> Normal|Iconic|Withdrawn <timeout-ms>",
+          [](int, char** a) { return WaitWmState(a); }}},
+        {"wait-net-state",
+         {3, "<id> <_NET_WM_STATE atom> <timeout-ms>",
+          [](int, char** a) { return WaitNetState(a); }}},
+        {"wait-property",
+         {3, "<id> <name> <timeout-ms>", [](int, char** a) { return WaitProperty(a); }}},
+        {"find-wine-windows",
+         {3, "<title> app|both <timeout-ms>", [](int, char** a) { return FindWineWindows(a); }}},
+        {"find-new-window",
+         {2, "<title> <timeout-ms> [known id...]",
+          [](int n, char** a) { return FindNewWindow(n, a); }}},
         {"wait-mapped",
          {2, "<id> <timeout-ms>", [](int, char** a) { return WaitMapState(a, true); }}},
         {"wait-unmapped",

@@ -36,14 +36,6 @@ SCREEN_W=1024 SCREEN_H=768
 CLIENT_W=138 CLIENT_H=136
 source "$HERE/../lib/driver.sh"
 
-# --- Pictures ---
-
-expect_not_pixel() { # <picture> <x> <y> "<r> <g> <b>" <what>
-    local actual
-    actual=$("$OBSERVE" pixel "$1" "$2" "$3")
-    if [[ $actual != "$4" ]]; then ok "$5 at ($2, $3): $actual"; else bad "$5 at ($2, $3): $actual"; fi
-}
-
 # --- Cases ---
 
 case_window() {
@@ -67,90 +59,50 @@ case_icon() {
     expect_icon "$WIN"
 }
 
+# The first paint's picture, taken when its drawing has ended and before a
+# tick drew over it (clock_observer wait-picture first-paint).
 case_before_first_tick() {
-    local since
-    # A slow start (a sanitised build on a loaded machine) may bring the
-    # first tick, whose timer runs from the construction, within a few
-    # milliseconds of the map; a picture that caught the dial being drawn
-    # is no picture of the time before it, and the round is repeated.
-    for _ in 1 2 3; do
-        start_clock "${RUN_CLOCK[@]}" && find_clock || return 1
-        wait_label 900 || bad "no aqua label after the window mapped"
-        snapshot before-first-tick
-        since=$(($(now_ms) - MAPPED_MS))
-        [[ $(count "$WORK/before-first-tick.ppm" 69 5 70 10 "$GREY") == 0 ]] && break
-        echo "        the first tick came before the picture; again"
-        stop_clock
-    done
+    local since asked
+    start_clock "${RUN_CLOCK[@]}" && find_clock || return 1
+    asked=$("$OBSERVE" wait-picture "$WIN" first-paint "$WORK/before-first-tick.ppm" 30000) || {
+        bad "no picture of black with the label before a tick drew the face"
+        return 1
+    }
+    save_png "$WORK/before-first-tick.ppm" before-first-tick
+    since=$(($(now_ms) - MAPPED_MS))
     expect_blank_with_label "$WORK/before-first-tick.ppm"
-    ok "picture taken ${since} ms after the window mapped"
-    if wait_face 2500; then
+    if [[ $asked == asked ]]; then
+        ok "the first tick came with the first paint: the picture is of the repaint asked for after a tick, ${since} ms after the window mapped"
+    else
+        ok "picture taken ${since} ms after the window mapped"
+    fi
+    if snapshot_when face first-tick 2500; then
         ok "the face came with the first tick, $(($(now_ms) - MAPPED_MS)) ms after mapping"
-        snapshot first-tick
     else
         bad "no face within 2.5 s of mapping"
     fi
 }
 
 # Starts the clock (or another program) with its time frozen at <hh:mm:ss>
-# and takes the picture of its face as [<prefix>]face-<hh-mm-ss>.
-# A repaint that comes after the first tick (the window manager's, on a
-# loaded machine) leaves the window blank until the next one; then the
-# picture is taken again.
+# and takes the picture of its face, once a tick has drawn it whole, as
+# [<prefix>]face-<hh-mm-ss>.
 snapshot_face_at() { # <hh:mm:ss> [<program> <prefix>]
     local name="${3:-}face-${1//:/-}"
     start_clock_at "$1" "${2:-$CLOCK}" && find_clock || return 1
-    for _ in 1 2 3; do
-        wait_face 2500 || {
-            bad "no face within 2.5 s"
-            return 1
-        }
-        sleep 0.1
-        snapshot "$name"
-        [[ $(count "$WORK/$name.ppm" 69 5 70 10 "$GREY") == 0 ]] || return 0
-        echo "        a repaint blanked the face before the picture; again"
-    done
-    bad "the face was blank in three pictures"
+    snapshot_when face "$name" 30000 || {
+        bad "no face drawn within 30 s"
+        return 1
+    }
 }
 
-# The hand checks sample each hand at half and three quarters of its length,
-# where no other hand passes.
 case_face_10_10_30() {
-    local p="$WORK/face-10-10-30.ppm"
     snapshot_face_at 10:10:30 || return 1
-    expect_pixel "$p" 60 61 "$BLUE" "hour hand, 1/2"
-    expect_pixel "$p" 55 58 "$BLUE" "hour hand, 3/4"
-    expect_pixel "$p" 89 58 "$RED" "minute hand, 1/2"
-    expect_pixel "$p" 99 53 "$RED" "minute hand, 3/4"
-    expect_pixel "$p" 69 95 "$GREEN" "second hand, 1/2"
-    expect_pixel "$p" 69 108 "$GREEN" "second hand, 3/4"
-    expect_pixel "$p" 69 121 "$GREEN" "second hand, last pixel"
-    expect_not_pixel "$p" 69 122 "$GREEN" "second hand's end point, left out"
-    expect_pixel "$p" 69 68 "$GREEN" "centre, under the second hand"
-    expect_count "$p" 69 6 70 9 "$GREY" 1 3 "dial outline at the top"
-    expect_count "$p" 61 17 75 30 "$SILVER" 4 182 "numeral 12"
-    expect_count "$p" 113 64 127 77 "$SILVER" 1 182 "numeral 3"
-    expect_count "$p" 113 64 127 77 "$SILVER" 15 182 "numeral 3" shades
-    expect_count "$p" 0 0 "$CLIENT_W" "$CLIENT_H" "$SILVER" 12 2000 "numerals"
-    expect_pixel "$p" 3 3 "$BLACK" "background outside the dial"
-    expect_pixel "$p" 45 80 "$BLACK" "dial inside"
-    expect_pixel "$p" 95 85 "$BLACK" "dial inside"
-    expect_pixel "$p" 69 40 "$BLACK" "dial inside"
+    expect_face "$WORK/face-10-10-30.ppm" 10:10:30 x11
 }
 
 case_face_03_00_00() {
-    local p="$WORK/face-03-00-00.ppm"
     snapshot_face_at 03:00:00 || return 1
-    expect_pixel "$p" 80 68 "$BLUE" "hour hand, 1/2"
-    expect_pixel "$p" 86 68 "$BLUE" "hour hand, 3/4"
-    # The second hand lies over the middle of the minute hand, both at twelve.
-    expect_count "$p" 66 30 73 60 "$RED" 30 90 "minute hand beside the second hand"
-    expect_count "$p" 69 30 70 60 "$RED" 0 0 "minute hand under the second hand"
-    expect_pixel "$p" 69 40 "$GREEN" "second hand"
-    expect_pixel "$p" 69 14 "$GREEN" "second hand, last pixel"
-    expect_pixel "$p" 69 13 "$BLACK" "second hand's end point, left out"
-    expect_count "$p" 61 17 75 30 "$SILVER" 4 182 "numeral 12, beside the second hand"
-    expect_pixel "$p" 45 80 "$BLACK" "dial inside"
+    expect_face "$WORK/face-03-00-00.ppm" 03:00:00 x11
 }
 
 # The same face as the reference program's at the same times, at midnight's
@@ -186,7 +138,7 @@ case_close() {
 case_destroyed() {
     local started
     start_clock "${RUN_CLOCK[@]}" && find_clock || return 1
-    wait_face 2500 || bad "no face before the window was destroyed"
+    wait_face 30000 || bad "no face before the window was destroyed"
     started=$(now_ms)
     xdotool windowclose "$WIN"
     WIN=""
@@ -232,7 +184,7 @@ dpi_120_checks() {
     start_clock "${RUN_CLOCK[@]}" && find_clock || return 1
     read_props "$WIN"
     expect_scaled_size "Xft.dpi 120"
-    wait_face 2500 && snapshot dpi-120
+    snapshot_when face dpi-120 30000 || bad "no face drawn within 30 s"
 }
 
 case_server_killed() {

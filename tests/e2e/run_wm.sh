@@ -10,12 +10,12 @@
 #                   (tests/lib/desktops.sh)
 #   <results file>  gets a line per case: its name, PASS, LACKS or FAIL, the first
 #                   failure or what the desktop lacks
-# Needs: Xvfb (xvfb), xprop (x11-utils), the manager (tests/lib/x_session.sh)
-# and, for the PNG screenshots, convert (imagemagick).
+# Needs: Xvfb (xvfb), the manager (tests/lib/x_session.sh), libfaketime and,
+# for the PNG screenshots, convert (imagemagick).
 set -euo pipefail
 
 if (($# != 5)); then
-    sed -n '7,12p' "$0" >&2
+    sed -n '7,14p' "$0" >&2
     exit 2
 fi
 WINDOW_MANAGER=$1
@@ -52,7 +52,7 @@ stop_cover() {
 # The clock, mapped and painted, its properties read.
 start_and_read() {
     start_clock "$CLOCK" && find_clock || return 1
-    wait_label 2000 || bad "no aqua label after the window mapped"
+    wait_label 30000 || bad "no aqua label after the window mapped"
     read_props "$WIN"
 }
 
@@ -88,16 +88,20 @@ case_above_later_window() {
     expect_word "_NET_WM_STATE" "$(prop _NET_WM_STATE)" _NET_WM_STATE_ABOVE yes
     position=$(prop CLIENT_POSITION) size=$(prop CLIENT_SIZE)
     IFS=, read -r x y <<<"$position"
-    "$OBSERVE" cover $((x - 60)) $((y - 80)) $((CLIENT_W + 120)) $((CLIENT_H + 160)) 20000 \
+    # The observer prints the window's id once it is mapped, through a FIFO
+    # that the read waits on (at once empty when the observer ends first).
+    rm -f "$WORK/cover.id"
+    mkfifo "$WORK/cover.id"
+    "$OBSERVE" cover $((x - 60)) $((y - 80)) $((CLIENT_W + 120)) $((CLIENT_H + 160)) 60000 \
         >"$WORK/cover.id" &
     COVER_PID=$!
-    wait_until 5 grep -q . "$WORK/cover.id" || {
+    cover=""
+    read -r -t 30 cover <"$WORK/cover.id" || true
+    [[ -n $cover ]] || {
         bad "the other window did not open"
         return 1
     }
-    cover=$(<"$WORK/cover.id")
     wait_window_manager || bad "$WINDOW_MANAGER did not take a window after the other one"
-    sleep 0.2
     cover_props=$("$OBSERVE" props "$cover")
     cover_at=$(sed -n 's/^CLIENT_POSITION=//p' <<<"$cover_props")
     cover_size=$(sed -n 's/^CLIENT_SIZE=//p' <<<"$cover_props")
@@ -108,21 +112,16 @@ case_above_later_window() {
     fi
     expect_eq "the clock's frame in the stacking order" "$("$OBSERVE" stacking "$WIN" "$cover")" above
     ! desktop_lacks "$WINDOW_MANAGER" screen-pixels || return 0
-    # A compositing manager (mutter) may shift the colours a little, and on
-    # a loaded machine show the clock's repaint a moment later.
-    wait_until 3 label_on_screen || true
+    # A compositing manager (mutter) may shift the colours a little, and
+    # show the clock's repaint after the clock drew it: the picture of the
+    # clock's place on the screen is taken once the screen's drawing shows
+    # the label there.
+    "$OBSERVE" wait-screen-label "$WIN" "$WORK/on-screen.ppm" 30000 || true
     save_png "$WORK/on-screen.ppm" "$WINDOW_MANAGER-above"
     magenta=$("$OBSERVE" count-near "$WORK/on-screen.ppm" 0 0 "$CLIENT_W" "$CLIENT_H" 255 0 255 64)
     expect_eq "pixels of the other window on the clock's place on the screen" "$magenta" 0
     aqua=$("$OBSERVE" count-near "$WORK/on-screen.ppm" 96 120 "$CLIENT_W" "$CLIENT_H" 0 255 255 16)
     if ((aqua > 0)); then ok "the label on the screen: $aqua pixels"; else bad "no label on the screen"; fi
-}
-
-# Takes the clock's place on the screen into on-screen.ppm; true once the
-# label shows there.
-label_on_screen() {
-    "$OBSERVE" screen-pixels "$WIN" "$WORK/on-screen.ppm" &&
-        (($("$OBSERVE" count-near "$WORK/on-screen.ppm" 96 120 "$CLIENT_W" "$CLIENT_H" 0 255 255 16) > 0))
 }
 
 # The manager offers no maximise and no resize, and does neither when a
@@ -133,8 +132,9 @@ case_no_maximise_or_resize() {
     if desktop_lacks "$WINDOW_MANAGER" allowed-actions; then expect_size_hints; else expect_fixed_size; fi
     "$OBSERVE" maximize "$WIN"
     "$OBSERVE" resize "$WIN" 400 300
+    # The manager handles requests in order: done with these once it has
+    # taken and let go of a window after them.
     wait_window_manager || bad "$WINDOW_MANAGER did not take a window after the requests"
-    sleep 0.3
     read_props "$WIN"
     expect_eq "client size after asking to maximise and to resize" "$(prop CLIENT_SIZE)" \
         "${CLIENT_W}x${CLIENT_H}"
@@ -148,6 +148,17 @@ case_minimise_restore() {
     desktop_lacks "$WINDOW_MANAGER" minimise || expect_minimise_restore
 }
 
+# The face at a fixed time, under the manager (a compositing one draws the
+# window's picture itself).
+case_face() {
+    start_clock_at 10:10:30 "$CLOCK" && find_clock || return 1
+    snapshot_when face "$WINDOW_MANAGER-face-10-10-30" 30000 || {
+        bad "no face drawn within 30 s"
+        return 1
+    }
+    expect_face "$WORK/$WINDOW_MANAGER-face-10-10-30.ppm" 10:10:30 x11
+}
+
 # Closed as the manager's close button closes it.
 case_close() {
     start_and_read || return 1
@@ -157,7 +168,6 @@ case_close() {
 # --- Main ---
 
 require Xvfb xvfb
-require xprop x11-utils
 start_x || {
     failed=$((failed + 1))
     printf 'start\tFAIL\t%s did not start\n' "$WINDOW_MANAGER" >>"$RESULTS"
@@ -168,4 +178,5 @@ run_case "above a window opened later" case_above_later_window
 run_case "centred with its frame" case_centred
 run_case "no maximise, resize, fullscreen" case_no_maximise_or_resize
 run_case "minimise, restore, face" case_minimise_restore
+run_case "face at 10:10:30" case_face
 run_case "close: exit code 0" case_close

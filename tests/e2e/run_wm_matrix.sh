@@ -1,54 +1,52 @@
 #!/usr/bin/env bash
 # The clock's window under the window managers of the big desktops and of
 # light ones: tests/e2e/run_wm.sh for each, all at once, each in an Xvfb of
-# its own. Prints each manager's run, then a table of manager by check and
-# the failures; ends non-zero when any check failed or a manager did not
-# start.
+# its own; then each manager's run, a table of manager by check and the
+# failures. Ends non-zero when any check failed or a manager did not start.
+# With --table, only the table, from the results of runs made before (ctest
+# runs each manager as a test of its own, wm_<manager>, and the table after
+# them).
 #
 # Usage: run_wm_matrix.sh <clock> <clock_observer> <output dir> [manager...]
+#        run_wm_matrix.sh --table <output dir> [manager...]
 #   manager   mutter kwin_x11 xfwm4 fluxbox openbox when none is named
 set -uo pipefail
 
-if (($# < 3)); then
-    sed -n '8,9p' "$0" >&2
-    exit 2
-fi
 HERE=$(dirname "$(realpath "$0")")
-CLOCK=$1 OBSERVE=$2 OUT=$3
-shift 3
 source "$HERE/../lib/x_session.sh"
+source "$HERE/../lib/checks.sh"
+if [[ ${1:-} == --table ]]; then
+    (($# >= 2)) || exit 2
+    OUT=$2 RUN=no
+    shift 2
+else
+    (($# >= 3)) || {
+        sed -n '10,12p' "$0" >&2
+        exit 2
+    }
+    CLOCK=$1 OBSERVE=$2 OUT=$3 RUN=yes
+    shift 3
+fi
 managers=("$@")
 ((${#managers[@]} > 0)) || managers=("${WINDOW_MANAGERS[@]}")
 mkdir -p "$OUT"
 
 declare -A pid status
 started=$SECONDS
-# A manager takes a core or so while it starts: on a small machine they
-# take turns, a few at a time, so that their waits hold.
-at_once=$(($(nproc) / 2))
-((at_once > 0)) || at_once=1
-running=()
-for manager in "${managers[@]}"; do
-    rm -f "$OUT/$manager.results"
-    if ((${#running[@]} >= at_once)); then
-        status[${running[0]}]=0
-        wait "${pid[${running[0]}]}" || status[${running[0]}]=$?
-        running=("${running[@]:1}")
-    fi
-    bash "$HERE/run_wm.sh" "$manager" "$CLOCK" "$OBSERVE" "$OUT/$manager.results" \
-        "$OUT/screenshots" >"$OUT/$manager.log" 2>&1 &
-    pid[$manager]=$!
-    running+=("$manager")
-done
-for manager in "${running[@]}"; do
-    status[$manager]=0
-    wait "${pid[$manager]}" || status[$manager]=$?
-done
-
-for manager in "${managers[@]}"; do
-    echo "=== $manager"
-    cat "$OUT/$manager.log"
-done
+if [[ $RUN == yes ]]; then
+    for manager in "${managers[@]}"; do
+        rm -f "$OUT/$manager.results"
+        bash "$HERE/run_wm.sh" "$manager" "$CLOCK" "$OBSERVE" "$OUT/$manager.results" \
+            "$OUT/screenshots" >"$OUT/$manager.log" 2>&1 &
+        pid[$manager]=$!
+    done
+    for manager in "${managers[@]}"; do
+        status[$manager]=0
+        wait "${pid[$manager]}" || status[$manager]=$?
+        echo "=== $manager"
+        cat "$OUT/$manager.log"
+    done
+fi
 
 # The checks in the order of the first manager that ran them all.
 checks=()
@@ -68,9 +66,9 @@ verdict() { # <manager> <check>: ok, FAIL, or - when it did not run
     esac
 }
 
-passed=0 failed=0
 echo
-echo "=== the window under each manager ($((SECONDS - started)) s)"
+echo "=== the window under each manager"
+[[ $RUN == no ]] || echo "    ($((SECONDS - started)) s)"
 printf '%-30s' check
 printf ' %-9s' "${managers[@]}"
 echo
@@ -79,7 +77,7 @@ for check in "${checks[@]}"; do
     for manager in "${managers[@]}"; do
         cell=$(verdict "$manager" "$check")
         printf ' %-9s' "$cell"
-        if [[ $cell == ok || $cell == lacks ]]; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+        if [[ $cell == ok || $cell == lacks ]]; then count_check ok; else count_check bad; fi
     done
     echo
 done
@@ -87,19 +85,15 @@ done
 echo
 for manager in "${managers[@]}"; do
     if [[ ! -s $OUT/$manager.results ]] || grep -q "^start"$'\t' "$OUT/$manager.results"; then
-        echo "$manager: did not start (exit status ${status[$manager]}); see its run above"
+        echo "$manager: did not start; see its run"
         # Its checks count as failed, also when it ran none.
-        ((${#checks[@]} > 0)) || failed=$((failed + 1))
+        ((${#checks[@]} > 0)) || count_check bad
         continue
     fi
     awk -F'\t' -v m="$manager" '$2 == "LACKS" { print m " / " $1 ": lacks: " $3 }' "$OUT/$manager.results"
-    ((status[$manager] == 0)) && continue
-    if grep -q $'\tFAIL\t' "$OUT/$manager.results"; then
-        awk -F'\t' -v m="$manager" '$2 == "FAIL" { print m " / " $1 ": " $3 }' "$OUT/$manager.results"
-    else
+    awk -F'\t' -v m="$manager" '$2 == "FAIL" { print m " / " $1 ": " $3 }' "$OUT/$manager.results"
+    if [[ $RUN == yes ]] && ((status[$manager] != 0)) && ! grep -q $'\tFAIL\t' "$OUT/$manager.results"; then
         echo "$manager: its run ended with exit status ${status[$manager]}"
-        failed=$((failed + 1))
+        count_check bad
     fi
 done
-echo "$passed passed, $failed failed"
-((failed == 0))

@@ -98,6 +98,10 @@ desktop_spawn() { # <dir> <command...>
     DESKTOP_GROUP=$!
 }
 
+# Ready as every manager is (start_window_manager): it has taken a window
+# of the observer's and let it go.
+desktop_ready() { "$OBSERVE" wait-wm $((DESKTOP_START_S * 1000)); }
+
 desktop_ended() { ! kill -0 "$DESKTOP_GROUP" 2>/dev/null; }
 
 # Waits for the condition, or for the desktop to end; true when the
@@ -124,7 +128,7 @@ desktop_take_display() { # <file>
     local cookie
     cookie=$(sed -n 2p "$1")
     [[ -z $cookie ]] || export XAUTHORITY=$cookie
-    desktop_wait wm_running
+    desktop_ready
 }
 
 # A program that the desktop starts once its Xwayland is up: it writes the
@@ -148,7 +152,7 @@ DESKTOP_FLOAT_COVER='for_window [title="^Cover$"] floating enable'
 desktop_i3() { # <dir>
     printf '%s\n' '# i3 config file (v4)' 'font pango:monospace 8' "$DESKTOP_FLOAT_COVER" >"$1/i3.config"
     desktop_spawn "$1" i3 -c "$1/i3.config"
-    desktop_wait wm_running
+    desktop_ready
 }
 
 # sway, headless, as an unprivileged user when the tests run as root; its
@@ -234,7 +238,7 @@ expect_client_centred() {
     corner="$(((SCREEN_W - CLIENT_W) / 2)),$(((SCREEN_H - CLIENT_H) / 2))"
     "$OBSERVE" cover "${corner%,*}" "${corner#*,}" "$CLIENT_W" "$CLIENT_H" 20000 >"$WORK/plain.id" &
     COVER_PID=$!
-    wait_until 5 grep -q . "$WORK/plain.id" || {
+    wait_until 30 grep -q . "$WORK/plain.id" || {
         bad "the plain window did not open"
         return 1
     }
@@ -256,7 +260,7 @@ expect_size_hints() {
 expect_no_fullscreen() {
     "$OBSERVE" fullscreen "$WIN"
     wait_window_manager || bad "the manager did not take a window after the fullscreen request"
-    wait_until 5 window_not_fullscreen || true
+    wait_until 30 window_not_fullscreen || true
     expect_eq "client size after asking for fullscreen" "$(prop CLIENT_SIZE)" "${CLIENT_W}x${CLIENT_H}"
     expect_word "_NET_WM_STATE" "$(prop _NET_WM_STATE)" _NET_WM_STATE_FULLSCREEN no
 }

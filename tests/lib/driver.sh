@@ -1,22 +1,24 @@
-# Sourced by the end-to-end drivers (tests/e2e/run_e2e.sh, tests/e2e/run_wm.sh,
-# tests/wine/run_wine.sh): what they share to run the clock in a private Xvfb
-# with a window manager and look at it through clock_observer.
+# Sourced by the end-to-end drivers (tests/e2e/run_e2e.sh, run_wm.sh,
+# run_monitors.sh, tests/wine/run_wine.sh): what they share to run the clock
+# in a private Xvfb with a window manager and look at it through
+# clock_observer.
 #
-# Provides, beside what tests/lib/x_session.sh does (require, ...):
-#   bookkeeping  ok, bad, now_ms, expect_eq, expect_word,
-#                run_case <name> <function>, and an EXIT trap (finish) that
-#                stops everything, removes WORK and prints "N passed, M failed"
+# Provides, beside what tests/lib/x_session.sh (the servers and managers)
+# and tests/lib/checks.sh (ok, bad, expect_eq, expect_word, run_case, the
+# closing line) do:
 #   X            start_x [text for its report line]; DISPLAY and
 #                DISPLAY_NUMBER once started; wait_window_manager
 #   the program  start_clock <command...>,
 #                start_clock_at <hh:mm:ss> <program> [arguments...] (libfaketime,
 #                and qemu for a program of another architecture), find_clock,
 #                wait_exit <ms>, stop_clock, read_props <window>, prop
-#   checks       expect_title_and_size, expect_frame_centred, expect_fixed_size,
-#                expect_scaled_size, expect_minimise_restore, expect_close_exit_0
-#   pictures     snapshot, save_png, count, expect_pixel, expect_count, wait_count,
-#                wait_face, wait_label, expect_blank_with_label, expect_icon, and
-#                the face's colours
+#   checks       expect_title_and_size, expect_frame_centred, wait_framed,
+#                expect_fixed_size, expect_scaled_size, expect_minimise_restore,
+#                expect_close_exit_0
+#   pictures     snapshot, snapshot_when, save_png, count, expect_pixel,
+#                expect_not_pixel, expect_count, expect_face, wait_face,
+#                wait_label, expect_blank_with_label, expect_icon, and the
+#                face's colours
 #
 # The sourcing script defines before it sources this file:
 #   OBSERVE              clock_observer
@@ -28,11 +30,9 @@
 # and may define:
 #   WINDOW_MANAGER       one of WINDOW_MANAGERS (tests/lib/x_session.sh); openbox
 #                        with tests/e2e/openbox-rc.xml when unset
-#   RESULTS              a file that gets one line per case: its name, PASS,
-#                        LACKS (what the desktop does not offer was left out) or
-#                        FAIL, and the first failure or what was left out, by tabs
+#   RESULTS              see tests/lib/checks.sh
 #   CLOCK_STOP_MS        how long stop_clock waits after the close request (2000)
-#   driver_cleanup       a function that finish calls after the program is
+#   driver_cleanup       a function that the end calls after the program is
 #                        stopped and before the X server is, e.g. for the
 #                        Wine server
 #   case_cleanup         a function that run_case calls after each case's
@@ -44,74 +44,21 @@
 DRIVER=${0##*/}
 DRIVER_LIB=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
 source "$DRIVER_LIB/x_session.sh"
+source "$DRIVER_LIB/checks.sh"
+FACE_PIXELS=$DRIVER_LIB/face-pixels.txt
 
 # The face's colours as red, green, blue.
 GREY="128 128 128" BLACK="0 0 0" SILVER="192 192 192" AQUA="0 255 255"
 BLUE="0 0 255" RED="255 0 0" GREEN="0 128 0"
 
-passed=0 failed=0 faults=0 CASE="" FIRST_FAULT=""
 CLOCK_PID="" CLOCK_RC="" WIN="" PROPS="" MAPPED_MS=""
 
-# --- Bookkeeping ---
-
-ok() { echo "  ok    $*"; }
-bad() {
-    echo "  FAIL  $*"
-    ((faults > 0)) || FIRST_FAULT=$*
-    faults=$((faults + 1))
-}
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
-
-expect_eq() { # <what> <actual> <expected>
-    if [[ $2 == "$3" ]]; then ok "$1: $2"; else bad "$1: '$2', expected '$3'"; fi
-}
-
-expect_word() { # <what> <list> <word> yes|no
-    local found=no
-    [[ " $2 " == *" $3 "* ]] && found=yes
-    if [[ $found == "$4" ]]; then
-        ok "$1 $([[ $4 == yes ]] && echo has || echo lacks) $3"
-    else
-        bad "$1 $([[ $4 == yes ]] && echo lacks || echo has) $3: '$2'"
-    fi
-}
-
-run_case() { # <name> <function>
-    local verdict=PASS
-    CASE=$1 faults=0 FIRST_FAULT="" LACKING=""
-    echo "--- $1"
-    "$2" || { ((faults > 0)) || bad "the case ended early"; }
-    stop_clock
-    if declare -F case_cleanup >/dev/null; then case_cleanup; fi
-    if ((faults == 0)); then
-        passed=$((passed + 1))
-        [[ -z $LACKING ]] || verdict=LACKS
-    else
-        failed=$((failed + 1))
-        verdict=FAIL
-    fi
-    echo "$verdict  $1"
-    [[ -z ${RESULTS:-} ]] || printf '%s\t%s\t%s\n' "$1" "$verdict" "${FIRST_FAULT:-$LACKING}" >>"$RESULTS"
-    CASE=""
-}
-
-finish() {
-    local status=$?
-    trap - EXIT
-    if [[ -n $CASE ]]; then
-        echo "FAIL  $CASE (the driver stopped here, status $status)"
-        failed=$((failed + 1))
-    fi
+case_stop() { stop_clock; }
+session_cleanup() {
     stop_clock
     if declare -F driver_cleanup >/dev/null; then driver_cleanup; fi
     stop_x_session
-    rm -rf "$WORK"
-    echo "$passed passed, $failed failed"
-    ((failed == 0 && status == 0)) || exit 1
-    exit 0
 }
-trap finish EXIT
-trap 'exit 130' INT TERM
 
 # --- The X server and the window manager ---
 
@@ -119,18 +66,12 @@ start_x() { # [text to add to the line that names the servers]
     local manager=${WINDOW_MANAGER:-openbox} rc=()
     [[ $manager != openbox ]] || rc=("$DRIVER_LIB/../e2e/openbox-rc.xml")
     start_x_session "$WORK" "${SCREEN_W}x${SCREEN_H}" "$manager" "${rc[@]}" || return 1
-    # The cases' first requests need the manager ready.
-    wait_window_manager || {
-        echo "$DRIVER: $manager did not start:" >&2
-        cat "$WORK/wm.log" >&2
-        return 1
-    }
     echo "Xvfb on $DISPLAY (pid $XVFB_PID), $manager (pid $WM_PID)${1:-}"
 }
 
 # Returns once the manager handles requests and is done with every window
 # that went before (clock_observer wait-wm).
-wait_window_manager() { "$OBSERVE" wait-wm 10000; }
+wait_window_manager() { "$OBSERVE" wait-wm 30000; }
 
 # --- The program ---
 
@@ -150,7 +91,7 @@ start_clock_at() { # <hh:mm:ss> <program> [arguments...]: the local time frozen 
     }
     program_command "$2" "$preload"
     start_clock env FAKETIME="2026-01-01 $1" DONT_FAKE_MONOTONIC=1 TZ=UTC "${PROGRAM_COMMAND[@]}" "${@:3}"
-    wait_until 10 faketime_mapped_or_ended "$2" || true
+    wait_until 30 faketime_mapped_or_ended "$2" || true
     faketime_mapped "$CLOCK_PID" "$2" || {
         bad "$(faketime_library "$2") is not mapped into $2, which runs at the real time; it said: $(head -c 300 "$WORK/clock.err")"
         return 1
@@ -158,16 +99,12 @@ start_clock_at() { # <hh:mm:ss> <program> [arguments...]: the local time frozen 
 }
 faketime_mapped_or_ended() { faketime_mapped "$CLOCK_PID" "$1" || ! kill -0 "$CLOCK_PID" 2>/dev/null; }
 
-# Waits for the program to end and sets CLOCK_RC; fails when it outlives the time.
+# Waits for the program to end and sets CLOCK_RC; fails when it outlives the
+# time.
 wait_exit() { # <timeout-ms>
-    local deadline=$(($(now_ms) + $1))
-    while kill -0 "$CLOCK_PID" 2>/dev/null; do
-        (($(now_ms) < deadline)) || return 1
-        sleep 0.02
-    done
-    CLOCK_RC=0
-    wait "$CLOCK_PID" || CLOCK_RC=$?
-    CLOCK_PID=""
+    [[ -n $CLOCK_PID ]] || return 0
+    wait_for_exit "$CLOCK_PID" "$1" || return 1
+    CLOCK_RC=$EXIT_STATUS CLOCK_PID=""
 }
 
 stop_clock() {
@@ -181,11 +118,11 @@ stop_clock() {
 }
 
 find_clock() {
-    if WIN=$("$OBSERVE" find-window Clock 5000); then
+    if WIN=$("$OBSERVE" find-window Clock 30000); then
         MAPPED_MS=$(now_ms)
         return 0
     fi
-    bad "no window titled \"Clock\" within 5 s; the program said: $(head -c 300 "$WORK/clock.err")"
+    bad "no window titled \"Clock\" within 30 s; the program said: $(head -c 300 "$WORK/clock.err")"
     return 1
 }
 
@@ -200,20 +137,50 @@ expect_title_and_size() {
     expect_eq "client size" "$(prop CLIENT_SIZE)" "${CLIENT_W}x${CLIENT_H}"
 }
 
-# The frame's top-left corner where centring the frame puts it, or at 0.
-expect_frame_centred() {
-    local l r t b x y outer_w outer_h left top
-    read -r l r t b <<<"$(prop _NET_FRAME_EXTENTS)" || true
-    [[ -n ${b:-} ]] || {
-        bad "no _NET_FRAME_EXTENTS on the window"
+# Waits for the manager's _NET_FRAME_EXTENTS on the window, which a manager
+# that answers no request for them (fluxbox) sets once it frames the
+# window, and reads the window's properties then.
+wait_framed() { # <window>
+    "$OBSERVE" wait-property "$1" _NET_FRAME_EXTENTS 30000 || {
+        bad "no _NET_FRAME_EXTENTS on $1 within 30 s"
         return 1
     }
-    IFS=, read -r x y <<<"$(prop CLIENT_POSITION)"
-    outer_w=$((CLIENT_W + l + r)) outer_h=$((CLIENT_H + t + b))
-    left=$(((SCREEN_W - outer_w) / 2)) top=$(((SCREEN_H - outer_h) / 2))
-    ((left >= 0)) || left=0
-    ((top >= 0)) || top=0
-    expect_eq "frame's top-left corner (frame $l,$r,$t,$b)" "$((x - l)),$((y - t))" "$left,$top"
+    read_props "$1"
+}
+
+# Where centring the frame of the window read last on the area puts the
+# client area, as "x y frame-width frame-height"; at the area's edge when it
+# is larger.
+centred_client_at() { # <area x> <area y> <area width> <area height>
+    local l r t b w h left top
+    read -r l r t b <<<"$(prop _NET_FRAME_EXTENTS)"
+    IFS=x read -r w h <<<"$(prop CLIENT_SIZE)"
+    left=$(($3 - w - l - r)) top=$(($4 - h - t - b))
+    left=$((left >= 0 ? left / 2 : 0)) top=$((top >= 0 ? top / 2 : 0))
+    echo "$(($1 + left + l)) $(($2 + top + t)) $((w + l + r)) $((h + t + b))"
+}
+
+# The frame's top-left corner where centring the frame on the area (the
+# screen when none is named) puts it, to within <within> pixels (0). The
+# frame may come after the map, and the program's move to centre it after
+# that: the check waits for the window to get there, and fails with where
+# it is at the deadline.
+expect_frame_centred() { # [<within> [<area x> <area y> <area width> <area height>]]
+    local within=${1:-0} area=("${@:2}") x y fw fh l t at ax ay what
+    ((${#area[@]} == 4)) || area=(0 0 "$SCREEN_W" "$SCREEN_H")
+    wait_framed "$WIN" || return 1
+    read -r x y fw fh <<<"$(centred_client_at "${area[@]}")"
+    read -r l _ t _ <<<"$(prop _NET_FRAME_EXTENTS)"
+    what="frame's top-left corner (frame ${fw}x$fh, extents $(prop _NET_FRAME_EXTENTS)) centred on"
+    what+=" ${area[2]}x${area[3]}+${area[0]}+${area[1]}$( ((within == 0)) || echo " within $within")"
+    if at=$("$OBSERVE" wait-position "$WIN" "$x" "$y" "$within" 30000); then
+        IFS=, read -r ax ay <<<"$at"
+        ok "$what: $((ax - l)),$((ay - t))"
+    else
+        IFS=, read -r ax ay <<<"$at"
+        bad "$what: $((${ax:-0} - l)),$((${ay:-0} - t)), expected $((x - l)),$((y - t))"
+    fi
+    read_props "$WIN"
 }
 
 # MulDiv for positive numbers: the quotient rounded, halves up.
@@ -278,6 +245,20 @@ snapshot() { # <name>: saves the client area as $WORK/<name>.ppm and a PNG for p
     save_png "$WORK/$1.ppm" "$1"
 }
 
+# Takes the picture when the program's drawing brings the sight, as the
+# Damage extension reports the drawing (clock_observer wait-picture):
+#   face    a tick's whole drawing
+#   blank   a repaint's whole work (black and the label), before a tick
+#   label   the label, whatever else
+# The picture, also the last one taken when the sight did not come, is
+# $WORK/<name>.ppm.
+snapshot_when() { # face|blank|label <name> <timeout-ms>
+    local status=0
+    "$OBSERVE" wait-picture "$WIN" "$1" "$WORK/$2.ppm" "$3" || status=$?
+    [[ ! -s $WORK/$2.ppm ]] || save_png "$WORK/$2.ppm" "$2"
+    return "$status"
+}
+
 save_png() { # <picture> <name>
     if command -v convert >/dev/null; then
         convert "$1" "$SHOTS/$2.png"
@@ -291,16 +272,16 @@ expect_pixel() { # <picture> <x> <y> "<r> <g> <b>" <what>
     expect_eq "$5 at ($2, $3)" "$("$OBSERVE" pixel "$1" "$2" "$3")" "$4"
 }
 
+expect_not_pixel() { # <picture> <x> <y> "<r> <g> <b>" <what>
+    local actual
+    actual=$("$OBSERVE" pixel "$1" "$2" "$3")
+    if [[ $actual != "$4" ]]; then ok "$5 at ($2, $3): $actual"; else bad "$5 at ($2, $3): $actual"; fi
+}
+
 count() { # <picture> <x0> <y0> <x1> <y1> "<r> <g> <b>" [shades]: pixels of the colour
     local r g b
     read -r r g b <<<"$6"
     "$OBSERVE" "count${7:+-shades}" "$1" "$2" "$3" "$4" "$5" "$r" "$g" "$b"
-}
-
-wait_count() { # <x0> <y0> <x1> <y1> "<r> <g> <b>" <timeout-ms>: at least one such pixel
-    local r g b
-    read -r r g b <<<"$5"
-    "$OBSERVE" wait-count "$WIN" "$1" "$2" "$3" "$4" "$r" "$g" "$b" 1 "$6" >/dev/null
 }
 
 expect_count() { # <picture> <x0> <y0> <x1> <y1> "<r> <g> <b>" <min> <max> <what> [shades]
@@ -313,9 +294,33 @@ expect_count() { # <picture> <x0> <y0> <x1> <y1> "<r> <g> <b>" <min> <max> <what
     fi
 }
 
-# The first grey pixel of the dial's outline at the top: the face is there.
-wait_face() { wait_count 69 5 70 10 "$GREY" "$1"; } # <timeout-ms>
-wait_label() { wait_count 96 120 "$CLIENT_W" "$CLIENT_H" "$AQUA" "$1"; } # <timeout-ms>
+# The checks of tests/lib/face-pixels.txt for the face at the time, those
+# for every build and those for this one.
+expect_face() { # <picture> <hh:mm:ss> x11|wine
+    local time runs kind where colour range what x0 y0 x1 y1 rows=0
+    while IFS=$'\t' read -r time runs kind where colour range what; do
+        [[ $time == "$2" && ($runs == all || $runs == "$3") ]] || continue
+        where=${where//W/$CLIENT_W}
+        where=${where//H/$CLIENT_H}
+        IFS=, read -r x0 y0 x1 y1 <<<"$where"
+        colour=${!colour}
+        rows=$((rows + 1))
+        case $kind in
+        pixel) expect_pixel "$1" "$x0" "$y0" "$colour" "$what" ;;
+        not-pixel) expect_not_pixel "$1" "$x0" "$y0" "$colour" "$what" ;;
+        count) expect_count "$1" "$x0" "$y0" "$x1" "$y1" "$colour" "${range%-*}" "${range#*-}" "$what" ;;
+        count-shades)
+            expect_count "$1" "$x0" "$y0" "$x1" "$y1" "$colour" "${range%-*}" "${range#*-}" "$what" shades
+            ;;
+        *) bad "face-pixels.txt: no check named $kind" ;;
+        esac
+    done < <(grep -v '^#' "$FACE_PIXELS")
+    ((rows > 0)) || bad "face-pixels.txt has no row for $2 and $3"
+}
+
+# A tick's whole drawing: the face is there.
+wait_face() { snapshot_when face last-face "$1" >/dev/null; } # <timeout-ms>
+wait_label() { snapshot_when label last-label "$1" >/dev/null; } # <timeout-ms>
 
 # Only the repaint's work: black everywhere, the aqua label in its corner.
 expect_blank_with_label() { # <picture>
@@ -330,59 +335,37 @@ expect_blank_with_label() { # <picture>
     expect_eq "label pixels neither black nor aqua" "$(((CLIENT_W - 96) * (CLIENT_H - 120) - black_in_label - shades))" 0
 }
 
-# WM_STATE of the window, and whether it is hidden: unmapped, or kept mapped
-# and marked hidden, as a compositing manager (mutter) keeps it.
-minimised() {
-    read_props "$WIN"
-    [[ $(prop WM_STATE) == Iconic ]] &&
-        { [[ $(prop MAPPED) == no ]] || [[ " $(prop _NET_WM_STATE) " == *" _NET_WM_STATE_HIDDEN "* ]]; }
-}
-restored() {
-    read_props "$WIN"
-    [[ $(prop WM_STATE) == Normal && $(prop MAPPED) == yes && " $(prop _NET_WM_STATE) " != *" _NET_WM_STATE_HIDDEN "* ]]
-}
-
 # Minimised as a pager asks (WM_CHANGE_STATE) and restored as a taskbar
-# does (_NET_ACTIVE_WINDOW): the window goes and comes back at its size,
-# black with the label where the manager had unmapped it, and the face
-# returns with the next tick. WIN is the clock's window.
+# does (_NET_ACTIVE_WINDOW), the round started right after a tick drew
+# (clock_observer minimise-restore): the window goes and comes back at its
+# size, black with the label where the manager had unmapped it, and the
+# face returns with the next tick. WIN is the clock's window.
 expect_minimise_restore() {
-    local since unmapped
-    wait_face 2500 || bad "no face before minimising"
-    # A tick that falls between the restore and the picture draws the face
-    # early; then the round is repeated.
-    for _ in 1 2 3; do
-        "$OBSERVE" iconify "$WIN"
-        wait_until 5 minimised || {
-            bad "not minimised 5 s after WM_CHANGE_STATE: WM_STATE $(prop WM_STATE), mapped $(prop MAPPED), _NET_WM_STATE '$(prop _NET_WM_STATE)'"
-            return 1
-        }
-        unmapped=$(prop MAPPED)
-        expect_eq "WM_STATE when minimised" "$(prop WM_STATE)" Iconic
-        expect_eq "client size when minimised" "$(prop CLIENT_SIZE)" "${CLIENT_W}x${CLIENT_H}"
-        sleep 0.3
-        "$OBSERVE" activate "$WIN"
-        wait_until 5 restored || {
-            bad "not restored 5 s after _NET_ACTIVE_WINDOW: WM_STATE $(prop WM_STATE), mapped $(prop MAPPED), _NET_WM_STATE '$(prop _NET_WM_STATE)'"
-            return 1
-        }
-        since=$(now_ms)
-        wait_label 900 || bad "no aqua label after the restore"
-        snapshot restored
-        [[ $unmapped == yes ]] && break
-        [[ $(count "$WORK/restored.ppm" 69 5 70 10 "$GREY") == 0 ]] && break
-        echo "        a tick came before the picture; again"
-    done
-    if [[ $unmapped == no ]]; then
+    local report status=0 face_ms
+    report=$("$OBSERVE" minimise-restore "$WIN" "$WORK/restored.ppm" "$WORK/after-restore.ppm" 30000 2>"$WORK/observer.err") || status=$?
+    field() { sed -n "s/^$1=//p" <<<"$report"; }
+    [[ $(field MINIMISED) == yes ]] || {
+        bad "not minimised after WM_CHANGE_STATE: WM_STATE $(field WM_STATE), unmapped $(field UNMAPPED); $(cat "$WORK/observer.err")"
+        return 1
+    }
+    expect_eq "WM_STATE when minimised" "$(field WM_STATE)" Iconic
+    expect_eq "client size when minimised" "$(field CLIENT_SIZE)" "${CLIENT_W}x${CLIENT_H}"
+    [[ ! -s $WORK/restored.ppm ]] || save_png "$WORK/restored.ppm" restored
+    if [[ $(field UNMAPPED) == yes ]]; then
         expect_blank_with_label "$WORK/restored.ppm"
     else
         ok "kept mapped while minimised (_NET_WM_STATE_HIDDEN): nothing was repainted"
     fi
-    if "$OBSERVE" wait-change "$WIN" "$WORK/restored.ppm" 1500 && wait_face 200; then
-        ok "the face came back at the next tick, $(($(now_ms) - since)) ms after the restore"
-        snapshot after-restore
+    ((status == 0)) || {
+        bad "$(cat "$WORK/observer.err")"
+        return 1
+    }
+    save_png "$WORK/after-restore.ppm" after-restore
+    face_ms=$(field FACE_AFTER_MS)
+    if ((face_ms <= 1500)); then
+        ok "the face came back at the next tick, $face_ms ms after the restore"
     else
-        bad "no new face within 1.5 s of the restore"
+        bad "no new face within 1.5 s of the restore: $face_ms ms"
     fi
 }
 

@@ -1,25 +1,41 @@
-# A private X session, sourced by every script that runs the clock in Xvfb:
-# tests/lib/driver.sh, tests/reliability/common.sh (so the reliability
-# drivers and tests/soak/run_soak.sh) and scripts/check-package.sh.
+# The one way the tests start an X server and a window manager. Sourced by
+# tests/lib/driver.sh (so every end-to-end driver), tests/lib/checks.sh's
+# users (the reliability drivers, tests/soak/run_soak.sh,
+# scripts/check-package.sh) and tests/x11/tick_syscalls.sh; run as a
+# command by the C++ backend tests (tests/x11/XvfbServer.cpp):
+#   x_session.sh window-manager <dir> <manager> [<rc.xml>]
+#                                 starts the manager on DISPLAY, waits until
+#                                 it handles requests, prints the leader of
+#                                 its process group and leaves it running
+#   x_session.sh stop-window-manager <leader>
 #
 # Provides:
 #   require <program> <package>   ends the script when the program is missing
 #   wait_until <seconds> <command...>
+#   wait_for_exit <pid> <timeout-ms>
+#                                 the child's end, its status in EXIT_STATUS
 #   start_x_session <dir> <width>x<height> [<manager> [<rc.xml>]]
 #                                 Xvfb and optionally a window manager
 #                                 (start_window_manager); sets DISPLAY,
 #                                 DISPLAY_NUMBER, XVFB_PID and WM_PID
+#   start_xephyr <dir> <Xephyr arguments...>
+#                                 Xephyr in the Xvfb of start_x_session; sets
+#                                 DISPLAY to it and XEPHYR_PID
 #   start_window_manager <dir> <manager> [<rc.xml>]
 #                                 one of WINDOW_MANAGERS on DISPLAY, in a
 #                                 process group of its own with everything
-#                                 it starts; openbox with its stock settings
+#                                 it starts; returns once it has taken and let
+#                                 go of a window (clock_observer wait-wm, at
+#                                 OBSERVE); openbox with its stock settings
 #                                 or with <rc.xml>
-#   stop_x_session                stops what start_x_session started
+#   stop_x_session                stops what start_x_session, start_xephyr
+#                                 and start_window_manager started
 #   faketime_preload <program>    the LD_PRELOAD list that puts libfaketime
 #                                 into the program
 #   faketime_mapped <pid> <program>
 #                                 whether the process has the program's
 #                                 libfaketime mapped
+#   program_multiarch <program>   its multiarch directory (x86_64-linux-gnu)
 #   program_command <program> [<preload list>]
 #                                 sets PROGRAM_COMMAND to the words that start
 #                                 the program, under qemu when it is built for
@@ -27,12 +43,12 @@
 #                                 the preload list in its environment
 #
 # Messages go to standard error under the name of the sourcing script.
-# Needs: Xvfb (xvfb), xprop (x11-utils) for any window manager, and the
-# manager's package: openbox, mutter, kwin-x11 (with kwin-style-breeze for
-# its stock frame), xfwm4 (with xfconf), fluxbox; dbus for the session bus of
-# the first three.
+# Needs: Xvfb (xvfb), Xephyr (xserver-xephyr) for start_xephyr, clock_observer
+# for any window manager, and the manager's package: openbox, mutter,
+# kwin-x11 (with kwin-style-breeze for its stock frame), xfwm4 (with xfconf),
+# fluxbox; dbus for the session bus of mutter, kwin_x11 and xfwm4.
 
-XVFB_PID="" WM_PID="" DISPLAY_NUMBER=""
+XVFB_PID="" XEPHYR_PID="" WM_PID="" DISPLAY_NUMBER=""
 WINDOW_MANAGERS=(mutter kwin_x11 xfwm4 fluxbox openbox)
 source "$(dirname "${BASH_SOURCE[0]}")/desktops.sh"
 
@@ -45,6 +61,7 @@ require() { # <program> <package>
     }
 }
 
+# For what has no event to wait for (a file that another process writes).
 wait_until() { # <seconds> <command...>
     local deadline=$((SECONDS + $1))
     shift
@@ -54,43 +71,73 @@ wait_until() { # <seconds> <command...>
     done
 }
 
-# A whole number: the file may be read while the server writes it. A server
-# that has ended writes none, so there is no waiting for it.
-display_number_written() { # <file>
-    [[ $(cat "$1" 2>/dev/null) == *[0-9] ]] || ! kill -0 "$XVFB_PID" 2>/dev/null
+# Waits for a child of this shell to end and sets EXIT_STATUS; fails when
+# it outlives the time. The deadline is a timer process: wait -n returns at
+# the first of the two to end. (The timer is killed with SIGKILL: before it
+# runs sleep, it is a copy of this shell, whose traps would end the script.)
+wait_for_exit() { # <pid> <timeout-ms>
+    local timer ended="" status=0 seconds
+    seconds=$(($2 / 1000)).$(printf %03d $(($2 % 1000)))
+    sleep "$seconds" &
+    timer=$!
+    # A child that ended before wait -n is no job of it any more; wait
+    # <pid> still has its status.
+    wait -n -p ended "$1" "$timer" 2>/dev/null || status=$?
+    if [[ -z $ended ]] && ! kill -0 "$1" 2>/dev/null; then
+        ended=$1 status=0
+        wait "$1" || status=$?
+    fi
+    [[ $ended == "$1" ]] || return 1
+    kill -KILL "$timer" 2>/dev/null || true
+    wait "$timer" 2>/dev/null || true
+    EXIT_STATUS=$status
 }
 
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+# Starts an X server with -displayfd: it takes the first free display number
+# itself and writes it once it listens, so that servers starting at the same
+# moment never race for a number. The number comes through a FIFO: the read
+# returns with it, or at once with nothing when the server ends first.
+start_display_server() { # <dir> <name> <server command...>: sets SERVER_PID and SERVER_NUMBER
+    local dir=$1 name=$2 fifo="$1/$2.displayfd"
+    shift 2
+    rm -f "$fifo"
+    mkfifo "$fifo"
+    "$@" -displayfd 3 3>"$fifo" >"$dir/$name.log" 2>&1 &
+    SERVER_PID=$! SERVER_NUMBER=""
+    read -r -t 60 SERVER_NUMBER <"$fifo" || true
+    rm -f "$fifo"
+    [[ $SERVER_NUMBER =~ ^[0-9]+$ ]] && return 0
+    echo "${0##*/}: $name did not start:" >&2
+    cat "$dir/$name.log" >&2
+    return 1
+}
 
 start_x_session() { # <dir> <width>x<height> [<manager> [<rc.xml>]]
     local dir=$1
     if desktop_brings_x "${3:-}"; then start_window_manager "$1" "$3"; return; fi
-    # -displayfd: the server takes the first free number and writes it once
-    # it listens, so that two sessions never race for one number. -noreset:
-    # what a test sets on the server (RandR monitors) outlives the client
-    # that set it, also while no other client is connected.
-    # Two servers that start at the same moment may still both try one
-    # number's socket; the loser ends ("server already running") and is
-    # started again.
-    local attempt
-    for attempt in 1 2 3; do
-        Xvfb -displayfd 3 -screen 0 "${2}x24" -nolisten tcp -noreset 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
-        XVFB_PID=$!
-        wait_until 20 display_number_written "$dir/display" || true
-        DISPLAY_NUMBER=$(tr -d '\n' <"$dir/display")
-        [[ -z $DISPLAY_NUMBER ]] || ! kill -0 "$XVFB_PID" 2>/dev/null || break
-        kill "$XVFB_PID" 2>/dev/null || true
-        wait "$XVFB_PID" 2>/dev/null || true
-        XVFB_PID="" DISPLAY_NUMBER=""
-    done
-    if [[ -z $DISPLAY_NUMBER ]]; then
+    # -noreset: what a test sets on the server (RandR monitors) outlives the
+    # client that set it, also while no other client is connected.
+    start_display_server "$dir" xvfb Xvfb -screen 0 "${2}x24" -nolisten tcp -noreset || {
+        XVFB_PID=$SERVER_PID
         stop_x_session
-        echo "${0##*/}: Xvfb did not start:" >&2
-        cat "$dir/xvfb.log" >&2
         return 1
-    fi
+    }
+    XVFB_PID=$SERVER_PID DISPLAY_NUMBER=$SERVER_NUMBER
     export DISPLAY=":$DISPLAY_NUMBER"
     [[ -z ${3:-} ]] || start_window_manager "$dir" "$3" "${4:-}"
+}
+
+# Xephyr shows its screens in a window of the X server on DISPLAY; with
+# +xinerama and several -screen WxH+X+Y, they are monitors side by side.
+start_xephyr() { # <dir> <Xephyr arguments...>
+    local dir=$1
+    shift
+    start_display_server "$dir" xephyr Xephyr -nolisten tcp "$@" || {
+        XEPHYR_PID=$SERVER_PID
+        return 1
+    }
+    XEPHYR_PID=$SERVER_PID
+    export DISPLAY=":$SERVER_NUMBER"
 }
 
 # The manager's command line, as its desktop starts it on X11, in
@@ -107,6 +154,19 @@ set_window_manager_command() { # <manager> [<openbox rc.xml>]
     esac
 }
 
+# NOTE: fluxbox fills a missing ~/.fluxbox with Debian's settings (and
+# copies them over an -rc file), whose wallpaper fbsetbg cannot set without
+# an image viewer: it opens a message window. So its home is complete: no
+# toolbar, no wallpaper, one workspace.
+prepare_fluxbox_home() { # <home>
+    local dir="$1/.fluxbox" file
+    mkdir -p "$dir"
+    for file in keys apps menu windowmenu slitlist; do : >"$dir/$file"; done
+    echo 'background: none' >"$dir/overlay"
+    printf '%s\n' "session.configVersion: 13" "session.screen0.toolbar.visible: false" \
+        "session.screen0.rootCommand:" "session.screen0.workspaces: 1" >"$dir/init"
+}
+
 start_window_manager() { # <dir> <manager> [<openbox rc.xml>]
     local dir=$1 WM_COMMAND=()
     if desktop_named "$2"; then start_desktop "$1" "$2"; return; fi
@@ -114,13 +174,18 @@ start_window_manager() { # <dir> <manager> [<openbox rc.xml>]
         echo "${0##*/}: no window manager named $2; known: ${WINDOW_MANAGERS[*]}" >&2
         return 1
     }
+    [[ -x ${OBSERVE:-} ]] || {
+        echo "${0##*/}: start_window_manager needs OBSERVE, the path of clock_observer" >&2
+        return 1
+    }
     # A home, configuration and runtime directory of its own: nothing from
-    # the user's, and nothing written into them (fluxbox makes ~/.fluxbox,
-    # kwin its kwinrc). With <rc.xml>, openbox has its settings and nothing
-    # from the system, not even the menu; without, its stock settings, in
-    # which Alt+F4 closes the active window.
+    # the user's, and nothing written into them (kwin writes its kwinrc).
+    # With <rc.xml>, openbox has its settings and nothing from the system,
+    # not even the menu; without, its stock settings, in which Alt+F4
+    # closes the active window.
     mkdir -p "$dir/home" "$dir/config" "$dir/runtime"
     chmod 700 "$dir/runtime"
+    [[ $2 != fluxbox ]] || prepare_fluxbox_home "$dir/home"
     if [[ -n ${3:-} ]]; then
         mkdir -p "$dir/config/openbox"
         echo '<openbox_menu xmlns="http://openbox.org/3.4/menu"/>' >"$dir/config/openbox/menu.xml"
@@ -132,7 +197,9 @@ start_window_manager() { # <dir> <manager> [<openbox rc.xml>]
         XDG_CACHE_HOME="$dir/home/.cache" XDG_DATA_HOME="$dir/home/.local/share" \
         XDG_RUNTIME_DIR="$dir/runtime" setsid "${WM_COMMAND[@]}" >"$dir/wm.log" 2>&1 &
     WM_PID=$!
-    wait_until 20 wm_running || {
+    # Ready once it has taken a window of the observer's and let it go: it
+    # handles requests, and is done with every window that went before.
+    "$OBSERVE" wait-wm 60000 || {
         echo "${0##*/}: $2 did not start:" >&2
         cat "$dir/wm.log" >&2
         return 1
@@ -166,14 +233,19 @@ stop_process_group() { # <leader>
     wait "$1" 2>/dev/null || true
 }
 
+stop_server() { # <pid>
+    [[ -n $1 ]] || return 0
+    kill "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
+}
+
+# The manager before the server it runs on, Xephyr before its host.
 stop_x_session() {
     [[ $XVFB_PID != "$WM_PID" ]] || XVFB_PID=""
     [[ -z $WM_PID ]] || stop_process_group "$WM_PID"
-    if [[ -n $XVFB_PID ]]; then
-        kill "$XVFB_PID" 2>/dev/null || true
-        wait "$XVFB_PID" 2>/dev/null || true
-    fi
-    WM_PID="" XVFB_PID=""
+    stop_server "$XEPHYR_PID"
+    stop_server "$XVFB_PID"
+    WM_PID="" XEPHYR_PID="" XVFB_PID=""
 }
 
 # An unsigned field of an ELF file in the file's byte order (EI_DATA: 1
@@ -287,3 +359,23 @@ program_command() { # <program> [<preload list>]
         PROGRAM_COMMAND=("${EMULATOR[@]}" ${2:+-E "LD_PRELOAD=$2"} "$1")
     fi
 }
+
+# As a command, for the C++ tests' servers.
+if [[ ${BASH_SOURCE[0]} == "$0" ]]; then
+    set -euo pipefail
+    case ${1:-} in
+    window-manager)
+        (($# >= 3)) || exit 2
+        start_window_manager "$2" "$3" "${4:-}" >&2
+        echo "$WM_PID"
+        ;;
+    stop-window-manager)
+        (($# == 2)) || exit 2
+        stop_process_group "$2"
+        ;;
+    *)
+        echo "usage: x_session.sh window-manager <dir> <manager> [<rc.xml>] | stop-window-manager <leader>" >&2
+        exit 2
+        ;;
+    esac
+fi

@@ -1,36 +1,45 @@
 # Sourced by the reliability drivers (run_stall.sh, run_time_jump.sh,
 # run_zone_change.sh, run_valgrind.sh) and by tests/soak/run_soak.sh, once
 # they have set WORK, their scratch directory: the X session of
-# tests/lib/x_session.sh, an EXIT trap (finish) that ends the program of
-# CLOCK_PID, stops the X session and removes WORK, the checks' lines (ok,
-# bad; faults counts the failures), the readings of the tick log of
-# clock_tick_log, and the wait for the clock's window (OBSERVE:
-# clock_observer).
+# tests/lib/x_session.sh, the bookkeeping of tests/lib/checks.sh (ok, bad;
+# faults counts the failures; the end stops the program of CLOCK_PID and
+# the X session and prints "N passed, M failed"), the readings of the tick
+# log of clock_tick_log, and the waits for the clock's window and its
+# drawing (OBSERVE: clock_observer).
 
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/x_session.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/checks.sh"
 
-CLOCK_PID="" faults=0
+CLOCK_PID="" NEXT_TICK_PID=""
 
-finish() {
-    local status=$?
-    trap - EXIT
+session_cleanup() {
     if [[ -n $CLOCK_PID ]]; then
         # A stopped program takes no signal but SIGKILL until it goes on.
         kill -CONT "$CLOCK_PID" 2>/dev/null || true
         kill "$CLOCK_PID" 2>/dev/null || true
         wait "$CLOCK_PID" 2>/dev/null || true
     fi
+    [[ -z $NEXT_TICK_PID ]] || { kill "$NEXT_TICK_PID" 2>/dev/null || true; }
     stop_x_session
-    rm -rf "$WORK"
-    exit "$status"
 }
-trap finish EXIT
-trap 'exit 130' INT TERM
 
-ok() { echo "ok    $*"; }
-bad() {
-    echo "FAIL  $*"
-    faults=$((faults + 1))
+# The picture of the next tick's whole drawing, for a change that the tick
+# is to show: watch_next_tick returns once the drawing is watched (the
+# change may come then), picture_of_next_tick once the tick has drawn.
+watch_next_tick() { # <picture>
+    local line=""
+    rm -f "$WORK/next-tick"
+    mkfifo "$WORK/next-tick"
+    "$OBSERVE" wait-picture "$WIN" next-face "$1" 30000 >"$WORK/next-tick" &
+    NEXT_TICK_PID=$!
+    read -r -t 30 line <"$WORK/next-tick" || true
+    [[ $line == watching ]]
+}
+picture_of_next_tick() {
+    local status=0
+    wait "$NEXT_TICK_PID" || status=$?
+    NEXT_TICK_PID=""
+    return "$status"
 }
 
 # The tick log of clock_tick_log: lines "tick <monotonic ms> <hh:mm:ss.zzz>".

@@ -43,7 +43,8 @@ CLOCK_PID=""
 
 # r: the last tick before the stall; c: the one that makes up for it, due
 # at SIGCONT, half an interval off the phase; n: the next, on the phase.
-awk -v last_before="$stalled_after" '
+# awk prints the checks' lines; the tally counts them as one.
+if awk -v last_before="$stalled_after" '
     function phase(t) { t = (t - r) % 1000; return t > 500 ? t - 1000 : t }
     /^tick / { t[++i] = $2 }
     END {
@@ -59,4 +60,8 @@ awk -v last_before="$stalled_after" '
         if (a - n < 900 || a - n > 1100) { printf "FAIL  %d ms between the ticks after that\n", a - n; ++faults }
         if (!faults) printf "ok    one tick at SIGCONT, the next %+d ms off the old phase\n", phase(n)
         exit faults > 0
-    }' "$LOG"
+    }' "$LOG"; then
+    count_check ok
+else
+    count_check bad
+fi

@@ -39,9 +39,14 @@ pixels_in() { # <picture> <x0 y0 x1 y1> <r g b>
     "$OBSERVE" count "$1" "$2" "$3" "$4" "$5" "$r" "$g" "$b"
 }
 
+# The picture of the tick's whole drawing, watched for since before the
+# change (watch_next_tick).
 expect_hands() { # <name> <hour box...> <minute box...> <old hour box...>
     local picture=$WORK/$1.ppm hour minute old
-    "$OBSERVE" pixels "$WIN" "$picture"
+    picture_of_next_tick || {
+        bad "$1: no tick drew the face within 30 s"
+        return 1
+    }
     hour=$(pixels_in "$picture" "${@:2:4}" "$BLUE")
     minute=$(pixels_in "$picture" "${@:6:4}" "$RED")
     old=$(pixels_in "$picture" "${@:10:4}" "$BLUE")
@@ -52,17 +57,20 @@ expect_hands() { # <name> <hour box...> <minute box...> <old hour box...>
     fi
 }
 
-# Jumps half a second after a tick, so that no tick is under way, and
+# Jumps when a tick has drawn, so that no tick is under way, and
 # checks the tick that follows.
 jump_to() { # <hh:mm> <name> <hour box...> <minute box...> <old hour box...>
     local before line
+    # Right after a tick has drawn, a second before the next; its line comes
+    # right after its drawing.
     before=$(ticks_logged "$LOG")
-    wait_ticks_past 3 "$LOG" "$before" || {
+    "$OBSERVE" wait-picture "$WIN" next-face "$WORK/before.ppm" 30000 >/dev/null &&
+        wait_ticks_past 30 "$LOG" "$before" || {
         bad "no tick before the jump to $1"
         return 1
     }
-    sleep 0.5
     before=$(ticks_logged "$LOG")
+    watch_next_tick "$WORK/$2.ppm"
     set_time "$1:30"
     wait_ticks_past 3 "$LOG" "$before" || {
         bad "no tick after the jump to $1"
@@ -70,7 +78,6 @@ jump_to() { # <hh:mm> <name> <hour box...> <minute box...> <old hour box...>
     }
     line=$(tick_line "$LOG" $((before + 1)))
     if [[ ${line#* } == "$1":3* ]]; then ok "$2: the next tick read ${line#* }"; else bad "$2: the next tick read ${line#* }, not $1:3x"; fi
-    sleep 0.3
     expect_hands "$2" "${@:3}"
 }
 
@@ -85,7 +92,7 @@ LD_PRELOAD=$PRELOAD FAKETIME_TIMESTAMP_FILE=$STAMP \
     FAKETIME_NO_CACHE=1 DONT_FAKE_MONOTONIC=1 TZ=UTC "$TICK_LOG" >"$LOG" 2>"$WORK/clock.err" &
 CLOCK_PID=$!
 wait_window_and_tick "$LOG" "$WORK/clock.err"
-sleep 0.3
+watch_next_tick "$WORK/at 03:00.ppm"
 expect_hands "at 03:00" "${HOUR_AT_3[@]}" "${MINUTE_AT_0[@]}" "${HOUR_AT_10[@]}"
 jump_to 10:10 "forward to 10:10" "${HOUR_AT_10[@]}" "${MINUTE_AT_10[@]}" "${HOUR_AT_3[@]}"
 jump_to 03:00 "back to 03:00" "${HOUR_AT_3[@]}" "${MINUTE_AT_0[@]}" "${HOUR_AT_10[@]}"

@@ -33,21 +33,23 @@ CLOCK_PID=$!
 
 if ! WIN=$("$OBSERVE" find-window Clock 90000); then
     bad "no clock window within 90 s under valgrind"
-elif ! "$OBSERVE" wait-count "$WIN" 69 5 70 10 128 128 128 1 10000 >/dev/null; then
-    bad "no face within 10 s of the window"
+elif ! "$OBSERVE" wait-picture "$WIN" face "$WORK/face.ppm" 30000; then
+    bad "no face within 30 s of the window"
 else
-    # A few more ticks, then the close that a user makes.
-    sleep 3
+    # Three more ticks' drawing, then the close that a user makes.
+    for tick in 1 2 3; do
+        "$OBSERVE" wait-picture "$WIN" next-face "$WORK/face.ppm" 30000 >/dev/null ||
+            bad "no tick drew the face within 30 s of the last"
+    done
     "$OBSERVE" close "$WIN"
-fi
-exited() { ! kill -0 "$CLOCK_PID" 2>/dev/null; }
-if ((faults == 0)) && ! wait_until 30 exited; then
-    bad "still running 30 s after WM_DELETE_WINDOW"
 fi
 rc=0
 if ((faults == 0)); then
-    wait "$CLOCK_PID" || rc=$?
-    CLOCK_PID=""
+    if wait_for_exit "$CLOCK_PID" 30000; then
+        rc=$EXIT_STATUS CLOCK_PID=""
+    else
+        bad "still running 30 s after WM_DELETE_WINDOW"
+    fi
 fi
 
 grep -E 'ERROR SUMMARY|definitely lost|indirectly lost|possibly lost|still reachable|suppressed:' \

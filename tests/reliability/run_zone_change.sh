@@ -82,19 +82,23 @@ blue_in() { # <picture> <"x0 y0 x1 y1">
     "$OBSERVE" count "$1" "${box[@]}" 0 0 255
 }
 
-# Changes the zone half a second after a tick, so that no tick is under
-# way, and checks the tick that follows: its reading, the hour hand at the
-# new hour and none at the old one.
+# Changes the zone when a tick has drawn, so that no tick is under way, and
+# checks the tick that follows: its reading, the hour hand at the new hour
+# and none at the old one.
 change_zone() { # <what it does> <old hour> <new hour> <command...>
     local what=$1 old=$2 new=$3 before line picture hour left
     shift 3
+    # Right after a tick has drawn, a second before the next; its line comes
+    # right after its drawing.
     before=$(ticks_logged "$LOG")
-    wait_ticks_past 3 "$LOG" "$before" || {
+    "$OBSERVE" wait-picture "$WIN" next-face "$WORK/before.ppm" 30000 >/dev/null &&
+        wait_ticks_past 30 "$LOG" "$before" || {
         bad "no tick before: $what"
         return
     }
-    sleep 0.5
     before=$(ticks_logged "$LOG")
+    picture=$WORK/at-$new.ppm
+    watch_next_tick "$picture"
     "$@"
     wait_ticks_past 3 "$LOG" "$before" || {
         bad "no tick after: $what"
@@ -106,9 +110,10 @@ change_zone() { # <what it does> <old hour> <new hour> <command...>
     else
         bad "$what: the next tick read ${line#* }, not $(printf %02d "$new"):00"
     fi
-    sleep 0.3
-    picture=$WORK/at-$new.ppm
-    "$OBSERVE" pixels "$WIN" "$picture"
+    picture_of_next_tick || {
+        bad "$what: no tick drew the face within 30 s"
+        return
+    }
     hour=$(blue_in "$picture" "$(hour_box "$new")")
     left=$(blue_in "$picture" "$(hour_box "$old")")
     if ((hour >= 3 && left == 0)); then

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs clock_soak in a private Xvfb with openbox.
 #
-# Usage: run_soak.sh <clock_soak> <ticks>
+# Usage: run_soak.sh <clock_soak> <ticks> <clock_observer>
 #
 # The soak asks for a 1 ms timer, which its build of the backend keeps (the
 # program's raises it to 10 ms, as Windows does), so the run takes about
@@ -9,18 +9,18 @@
 # 100,000 ticks take about two minutes.
 set -euo pipefail
 
-if (($# != 2)); then
-    echo "usage: $0 <clock_soak> <ticks>" >&2
+if (($# != 3)); then
+    echo "usage: $0 <clock_soak> <ticks> <clock_observer>" >&2
     exit 2
 fi
 SOAK=$(realpath "$1")
 TICKS=$2
+OBSERVE=$(realpath "$3")
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/clock-soak.XXXXXX")
 source "$(dirname "$(realpath "$0")")/../reliability/common.sh"
 
 require Xvfb xvfb
 require openbox openbox
-require xprop x11-utils
 start_x_session "$WORK" 1024x768 openbox
 echo "Xvfb on $DISPLAY with openbox; $TICKS ticks"
 started=$SECONDS
@@ -31,4 +31,4 @@ status=0
 wait "$CLOCK_PID" || status=$?
 CLOCK_PID=""
 echo "$((SECONDS - started)) s of real time"
-exit "$status"
+if ((status == 0)); then ok "clock_soak: $TICKS ticks within its bounds"; else bad "clock_soak ended with status $status"; fi

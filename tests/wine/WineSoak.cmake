@@ -34,5 +34,5 @@ endif()
 math(EXPR wine_soak_timeout "${CLOCK_WINE_SOAK_TICKS} / 100 + 120")
 add_test(NAME wine_soak
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/run_soak.sh $<TARGET_FILE:wine_soak>
-                 ${CLOCK_WINE_SOAK_TICKS})
+                 ${CLOCK_WINE_SOAK_TICKS} ${CLOCK_OBSERVER})
 set_tests_properties(wine_soak PROPERTIES LABELS "wine;soak" TIMEOUT ${wine_soak_timeout})

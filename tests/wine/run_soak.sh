@@ -2,20 +2,22 @@
 # Runs wine_soak.exe under Wine in a private Xvfb with openbox, in a Wine
 # prefix of its own, whose server it ends at the end.
 #
-# Usage: run_soak.sh <wine_soak.exe> <ticks>
+# Usage: run_soak.sh <wine_soak.exe> <ticks> <clock_observer>
 #
 # The soak asks for a 1 ms timer, which its build of the backend keeps, so a
 # tick comes as soon as Wine has drawn the last one and a millisecond has
 # passed.
 set -euo pipefail
 
-if (($# != 2)); then
-    echo "usage: $0 <wine_soak.exe> <ticks>" >&2
+if (($# != 3)); then
+    echo "usage: $0 <wine_soak.exe> <ticks> <clock_observer>" >&2
     exit 2
 fi
 HERE=$(dirname "$(realpath "$0")")
 SOAK=$(realpath "$1")
 TICKS=$2
+# start_window_manager asks the observer whether the manager is ready.
+OBSERVE=$(realpath "$3")
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/clock-wine-soak.XXXXXX")
 SOAK_PID=""
 CLOCK_WINE_PREFIX_NAME=soak
@@ -31,7 +33,7 @@ finish() {
     fi
     if [[ -n $WINESERVER ]]; then "$WINESERVER" -k 2>/dev/null || true; fi
     stop_x_session
-    rm -rf "$WORK"
+    rm -rf "$WORK" "$WINEPREFIX" "$WINEPREFIX.lock"
     exit "$status"
 }
 trap finish EXIT

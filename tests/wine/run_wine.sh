@@ -33,8 +33,8 @@ done
     exit 2
 }
 
-# A prefix apart from the one that ctest's unit tests share, since this run
-# ends its Wine server at the end.
+# A prefix of its own, apart from the one that ctest's unit tests share,
+# since this run ends its Wine server at the end.
 CLOCK_WINE_PREFIX_NAME=x11
 source "$HERE/wine-env.sh"
 
@@ -48,26 +48,28 @@ CLOCK_STOP_MS=3000
 APP=""
 source "$HERE/../lib/driver.sh"
 
-driver_cleanup() { if [[ -n $WINESERVER ]]; then "$WINESERVER" -k 2>/dev/null || true; fi; }
+# The prefix is this run's own (wine-env.sh).
+driver_cleanup() {
+    if [[ -n $WINESERVER ]]; then
+        "$WINESERVER" -k 2>/dev/null || true
+        "$WINESERVER" -w 2>/dev/null || true
+    fi
+    rm -rf "$WINEPREFIX" "$WINEPREFIX.lock"
+}
 
 # --- The program ---
 
-# NOTE: Both X clients of the program are titled "Clock": the application
-# window, which Wine maps as a 1 x 1 window without frame and which carries
-# the taskbar entry, and the clock window, which Wine marks
-# _NET_WM_STATE_SKIP_TASKBAR because it is owned. Their sizes tell them apart.
+# Both X clients of the program are titled "Clock": the application window
+# and the clock window (clock_observer find-wine-windows tells them apart).
 find_windows() { # <timeout-ms> app|both: sets APP and WIN
-    local deadline=$(($(now_ms) + $1)) w size
-    while :; do
-        APP="" WIN=""
-        for w in $(xdotool search --name '^Clock$' 2>/dev/null); do
-            size=$("$OBSERVE" props "$w" 2>/dev/null | sed -n 's/^CLIENT_SIZE=//p')
-            if [[ $size == 1x1 ]]; then APP=$w; elif [[ -n $size ]]; then WIN=$w; fi
-        done
-        [[ -n $APP && ($2 == app || -n $WIN) ]] && return 0
-        (($(now_ms) < deadline)) || break
-        sleep 0.1
-    done
+    local found
+    # With both, the clock window once openbox manages it.
+    found=$("$OBSERVE" find-wine-windows Clock "$2" "$1") && read -r APP WIN <<<"$found" &&
+        { [[ $2 == app ]] || "$OBSERVE" wait-wm-state "$WIN" Normal "$1"; } && {
+        [[ $WIN != 0x0 ]] || WIN=""
+        return 0
+    }
+    APP="" WIN=""
     bad "no X window of the program titled \"Clock\" within $1 ms; it said: $(head -c 300 "$WORK/clock.err")"
     return 1
 }
@@ -101,32 +103,23 @@ case_backend_tests() {
     ok "$(grep -E '^\[  PASSED  \]' "$WORK/backend.log")"
 }
 
+# Wine places the window by the frame of Windows' metrics, which may
+# differ from openbox's by a pixel or two.
 case_window() {
-    local l r t b x y outer_w outer_h left top
-    start_clock "$WINE" "$CLOCK" && find_windows 8000 both || return 1
+    start_clock "$WINE" "$CLOCK" && find_windows 30000 both || return 1
+    "$OBSERVE" wait-property "$WIN" _NET_WM_ALLOWED_ACTIONS 30000 || true
     read_props "$WIN"
     expect_eq "WM_NAME" "$(prop WM_NAME)" "Clock"
     expect_eq "client size" "$(prop CLIENT_SIZE)" "${CLIENT_W}x${CLIENT_H}"
     expect_word "_NET_WM_STATE" "$(prop _NET_WM_STATE)" _NET_WM_STATE_ABOVE yes
     expect_word "_NET_WM_STATE" "$(prop _NET_WM_STATE)" _NET_WM_STATE_SKIP_TASKBAR yes
     expect_fixed_size
-    # Wine places the window by the frame of Windows' metrics, which may
-    # differ from openbox's by a pixel or two.
-    read -r l r t b <<<"$(prop _NET_FRAME_EXTENTS)" || true
-    IFS=, read -r x y <<<"$(prop CLIENT_POSITION)"
-    outer_w=$((CLIENT_W + ${l:-0} + ${r:-0})) outer_h=$((CLIENT_H + ${t:-0} + ${b:-0}))
-    left=$(((SCREEN_W - outer_w) / 2)) top=$(((SCREEN_H - outer_h) / 2))
-    x=$((x - ${l:-0})) y=$((y - ${t:-0}))
-    if (((x - left) ** 2 <= 16 && (y - top) ** 2 <= 16)); then
-        ok "frame's top-left corner $x,$y, centred at $left,$top"
-    else
-        bad "frame's top-left corner $x,$y, not centred at $left,$top"
-    fi
+    expect_frame_centred 4
     close_and_expect_exit_0
 }
 
 case_taskbar_entry_and_icon() {
-    start_clock "$WINE" "$CLOCK" && find_windows 8000 both || return 1
+    start_clock "$WINE" "$CLOCK" && find_windows 30000 both || return 1
     read_props "$APP"
     expect_eq "application window's WM_NAME" "$(prop WM_NAME)" "Clock"
     expect_word "application window's _NET_WM_STATE" "$(prop _NET_WM_STATE)" \
@@ -138,48 +131,34 @@ case_taskbar_entry_and_icon() {
 }
 
 case_before_first_tick() {
-    local above beside
-    start_clock "$WINE" "$CLOCK" && find_windows 8000 both || return 1
-    wait_label 900 || bad "no aqua label after the window mapped"
-    snapshot wine-before-first-tick
-    above=$(count "$WORK/wine-before-first-tick.ppm" 0 0 "$CLIENT_W" 120 "$BLACK")
-    beside=$(count "$WORK/wine-before-first-tick.ppm" 0 120 96 "$CLIENT_H" "$BLACK")
+    local above beside p="$WORK/wine-before-first-tick.ppm"
+    start_clock "$WINE" "$CLOCK" && find_windows 30000 both || return 1
+    snapshot_when blank wine-before-first-tick 30000 || {
+        bad "no picture of black with the label before a tick drew the face"
+        return 1
+    }
+    above=$(count "$p" 0 0 "$CLIENT_W" 120 "$BLACK")
+    beside=$(count "$p" 0 120 96 "$CLIENT_H" "$BLACK")
     expect_eq "black pixels outside the label" "$((above + beside))" \
         "$((CLIENT_W * 120 + 96 * (CLIENT_H - 120)))"
-    expect_count "$WORK/wine-before-first-tick.ppm" 96 120 "$CLIENT_W" "$CLIENT_H" "$AQUA" 10 10000 \
-        "the label \"Q.Zel\" in aqua"
+    expect_count "$p" 96 120 "$CLIENT_W" "$CLIENT_H" "$AQUA" 10 10000 "the label \"Q.Zel\" in aqua"
     wait_face 2500 && ok "the face came with the first tick" || bad "no face within 2.5 s"
 }
 
 case_face_10_10_30() {
-    local p="$WORK/wine-face-10-10-30.ppm"
-    start_clock_at 10:10:30 "$WINE" "$CLOCK" && find_windows 8000 both || return 1
-    wait_face 3000 || {
-        bad "no face within 3 s"
+    start_clock_at 10:10:30 "$WINE" "$CLOCK" && find_windows 30000 both || return 1
+    snapshot_when face wine-face-10-10-30 30000 || {
+        bad "no face drawn within 30 s"
         return 1
     }
-    sleep 0.2
-    snapshot wine-face-10-10-30
-    expect_pixel "$p" 60 61 "$BLUE" "hour hand, 1/2"
-    expect_pixel "$p" 55 58 "$BLUE" "hour hand, 3/4"
-    expect_pixel "$p" 89 58 "$RED" "minute hand, 1/2"
-    expect_pixel "$p" 99 53 "$RED" "minute hand, 3/4"
-    expect_pixel "$p" 69 95 "$GREEN" "second hand, 1/2"
-    expect_pixel "$p" 69 121 "$GREEN" "second hand, last pixel"
-    expect_eq "second hand's end point (69, 122), left out" \
-        "$([[ $("$OBSERVE" pixel "$p" 69 122) == "$GREEN" ]] && echo green || echo other)" other
-    expect_count "$p" 69 6 70 9 "$GREY" 1 3 "dial outline at the top"
-    expect_count "$p" 61 17 75 30 "$SILVER" 4 182 "numeral 12"
-    expect_count "$p" 113 64 127 77 "$SILVER" 4 182 "numeral 3"
-    expect_pixel "$p" 3 3 "$BLACK" "background outside the dial"
-    expect_pixel "$p" 45 80 "$BLACK" "dial inside"
+    expect_face "$WORK/wine-face-10-10-30.ppm" 10:10:30 wine
 }
 
 # The minimise button minimises the application: the clock window goes, the
 # application window stays as an iconified X client; activating it, as a
 # taskbar does, brings the clock window back.
 case_minimise_restore() {
-    start_clock "$WINE" "$CLOCK" && find_windows 8000 both || return 1
+    start_clock "$WINE" "$CLOCK" && find_windows 30000 both || return 1
     wait_face 2500 || bad "no face within 2.5 s"
     "$OBSERVE" iconify "$WIN"
     "$OBSERVE" wait-unmapped "$WIN" 3000 && ok "the clock window is unmapped" ||
@@ -195,8 +174,8 @@ case_minimise_restore() {
 }
 
 case_started_minimised() {
-    start_clock "$WINE" "$START" 7 "$CLOCK" && find_windows 8000 app || return 1
-    sleep 0.5
+    start_clock "$WINE" "$START" 7 "$CLOCK" && find_windows 30000 app || return 1
+    "$OBSERVE" wait-wm-state "$APP" Iconic 30000 || true
     read_props "$APP"
     expect_eq "application window's WM_STATE with SW_SHOWMINNOACTIVE" "$(prop WM_STATE)" Iconic
     [[ -z $WIN ]] && ok "no clock window mapped" || {
@@ -204,7 +183,7 @@ case_started_minimised() {
             bad "the clock window is mapped"
     }
     "$OBSERVE" activate "$APP"
-    find_windows 3000 both || return 1
+    find_windows 30000 both || return 1
     "$OBSERVE" wait-mapped "$WIN" 3000 && ok "restoring the application shows the clock window" ||
         bad "the clock window did not follow the restored application"
     wait_face 2500 && ok "the face comes at the next tick" || bad "no face after the restore"
@@ -215,8 +194,9 @@ case_started_minimised() {
 # and Wine offers none without a maximise box: the state is set, the size
 # stays. Windows itself maximises such a window.
 case_start_max() {
-    start_clock "$WINE" start /wait /max /unix "$CLOCK" && find_windows 8000 both || return 1
-    sleep 0.5
+    start_clock "$WINE" start /wait /max /unix "$CLOCK" && find_windows 30000 both || return 1
+    "$OBSERVE" wait-net-state "$WIN" _NET_WM_STATE_MAXIMIZED_HORZ 30000 || true
+    "$OBSERVE" wait-net-state "$WIN" _NET_WM_STATE_MAXIMIZED_VERT 30000 || true
     read_props "$WIN"
     expect_word "_NET_WM_STATE after start /max" "$(prop _NET_WM_STATE)" _NET_WM_STATE_MAXIMIZED_VERT yes
     expect_word "_NET_WM_STATE after start /max" "$(prop _NET_WM_STATE)" _NET_WM_STATE_MAXIMIZED_HORZ yes
@@ -227,7 +207,7 @@ case_start_max() {
 # Wine's "start /min" passes SW_SHOWMINIMIZED, which is no start-up command
 # of the program: it opens as usual.
 case_start_min() {
-    start_clock "$WINE" start /wait /min /unix "$CLOCK" && find_windows 8000 both || return 1
+    start_clock "$WINE" start /wait /min /unix "$CLOCK" && find_windows 30000 both || return 1
     read_props "$WIN"
     expect_eq "clock window's WM_STATE after start /min" "$(prop WM_STATE)" Normal
     close_and_expect_exit_0
@@ -255,15 +235,14 @@ case_log_pixels_144() {
 
 log_pixels_144_checks() {
     local size
-    start_clock "$WINE" "$CLOCK" && find_windows 8000 both || return 1
+    start_clock "$WINE" "$CLOCK" && find_windows 30000 both || return 1
     read_props "$WIN"
     expect_scaled_size "LogPixels 144"
     size=$(prop CLIENT_SIZE)
-    if wait_count 0 0 "${size%x*}" "${size#*x}" "$GREY" 3000; then
-        ok "the face is drawn"
-        snapshot wine-log-pixels-144
+    if snapshot_when face wine-log-pixels-144 30000; then
+        ok "the face is drawn at $size"
     else
-        bad "no face within 3 s"
+        bad "no face drawn within 30 s"
     fi
     close_and_expect_exit_0
 }

@@ -4,11 +4,13 @@
 # CLOCK_WINEPREFIX overrides where the prefix is kept. A driver that must
 # not share its prefix with the others (because it ends the Wine server, or
 # looks at what changed in it) sets CLOCK_WINE_PREFIX_NAME before sourcing
-# this, and gets <prefix>-<name>. All of them are copies of one template
+# this, and gets <prefix>-<name>-<its process id>: a prefix of its run
+# alone, also when two checkouts run their tests at the same time; it
+# removes the prefix at its end. All of them are copies of one template
 # prefix, which wineboot makes once.
 
 CLOCK_WINE_BASE=${CLOCK_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/clock/wineprefix}
-export WINEPREFIX=$CLOCK_WINE_BASE${CLOCK_WINE_PREFIX_NAME:+-$CLOCK_WINE_PREFIX_NAME}
+export WINEPREFIX=$CLOCK_WINE_BASE${CLOCK_WINE_PREFIX_NAME:+-$CLOCK_WINE_PREFIX_NAME-$$}
 export WINEARCH=win64
 # No Mono or Gecko install prompts, no menu entries or file associations.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"

@@ -1,13 +1,12 @@
 #include "XvfbServer.h"
 
-#include <X11/Xlib.h>
-#include <chrono>
+#include <array>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <poll.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace x11test {
@@ -32,80 +31,66 @@ void Stop(pid_t& pid) {
     pid = 0;
 }
 
-// Reads the display number that -displayfd writes once the server listens.
-std::string ReadDisplayNumber(int fd) {
-    std::string number;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-        pollfd pipe{fd, POLLIN, 0};
-        if (poll(&pipe, 1, 200) <= 0) {
-            continue;
-        }
+// Reads what the child writes up to the first newline, or up to its end;
+// the generous deadline only ends a child that hangs.
+std::string ReadLine(int fd) {
+    std::string line;
+    constexpr int deadlineMs = 60000;
+    pollfd pipe{fd, POLLIN, 0};
+    while (poll(&pipe, 1, deadlineMs) > 0) {
         char c = 0;
-        if (read(fd, &c, 1) != 1) {
+        if (read(fd, &c, 1) != 1 || c == '\n') {
             break;
         }
-        if (c == '\n') {
-            return number;
-        }
-        number += c;
+        line += c;
     }
-    return {};
+    return line;
 }
 
-// The window manager runs once it answers a request for frame extents; it
-// announces itself on the root window well before its event loop starts.
-bool WindowManagerAnswers(const std::string& display) {
-    ::Display* probe = XOpenDisplay(display.c_str());
-    if (probe == nullptr) {
-        return false;
+using Arguments = std::array<const char*, 10>; // the command, then null
+
+// Runs the command with the descriptor into a pipe, DISPLAY and OBSERVE in
+// its environment when given, and returns the read end; the child's pid
+// goes to *child.
+int Spawn(const Arguments& argv, int outputFd, pid_t* child, const std::string& display = {}) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return -1;
     }
-    Window window = XCreateSimpleWindow(probe, DefaultRootWindow(probe), 0, 0, 10, 10, 0, 0, 0);
-    XSelectInput(probe, window, PropertyChangeMask);
-    Atom extents = XInternAtom(probe, "_NET_FRAME_EXTENTS", False);
-    XEvent request{};
-    request.xclient.type = ClientMessage;
-    request.xclient.window = window;
-    request.xclient.message_type = XInternAtom(probe, "_NET_REQUEST_FRAME_EXTENTS", False);
-    request.xclient.format = 32;
-    XSendEvent(probe, DefaultRootWindow(probe), False,
-               SubstructureRedirectMask | SubstructureNotifyMask, &request);
-    XFlush(probe);
-    bool answered = false;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-    while (!answered && std::chrono::steady_clock::now() < deadline) {
-        XEvent event;
-        if (XCheckTypedWindowEvent(probe, window, PropertyNotify, &event)) {
-            answered = event.xproperty.atom == extents;
-            continue;
+    *child = fork();
+    if (*child == 0) {
+        close(fds[0]);
+        SilenceOutput();
+        dup2(fds[1], outputFd);
+        close(fds[1]);
+        if (!display.empty()) {
+            setenv("DISPLAY", display.c_str(), 1);
+            setenv("OBSERVE", CLOCK_OBSERVER, 1);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        execvp(argv[0], const_cast<char* const*>(
+                            argv.data())); // NOLINT(cppcoreguidelines-pro-type-const-cast)
+        _exit(127);
     }
-    XCloseDisplay(probe);
-    return answered;
+    close(fds[1]);
+    return fds[0];
 }
 
 } // namespace
 
 XvfbServer::~XvfbServer() { Kill(); }
 
+// -displayfd: the server takes the first free number and writes it once it
+// listens, so that servers starting at the same moment never race for one.
 std::string XvfbServer::Start() {
-    int fds[2];
-    if (pipe(fds) != 0) {
+    constexpr int displayFd = 3;
+    const int fd = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten",
+                          "tcp", "-noreset", nullptr},
+                         displayFd, &server_);
+    if (fd < 0) {
         return "pipe failed";
     }
-    server_ = fork();
-    if (server_ == 0) {
-        close(fds[0]);
-        SilenceOutput();
-        std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-               "tcp", "-noreset", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string number = ReadDisplayNumber(fds[0]);
-    close(fds[0]);
+    std::string number = ReadLine(fd);
+    close(fd);
     if (number.empty()) {
         Kill();
         return "Xvfb did not start (is the package xvfb installed?)";
@@ -114,31 +99,53 @@ std::string XvfbServer::Start() {
     return {};
 }
 
+// NOTE: the manager is started by tests/lib/x_session.sh, the one start of
+// every window manager of the tests: the same home, settings and readiness
+// (clock_observer wait-wm) as the end-to-end runs. It prints the leader of
+// the manager's process group and leaves the manager running.
 std::string XvfbServer::StartWindowManager() {
-    windowManager_ = fork();
-    if (windowManager_ == 0) {
-        setenv("DISPLAY", display_.c_str(), 1);
-        SilenceOutput();
-        execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
-        _exit(127);
+    char pattern[] = "/tmp/clock-x11-wm.XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        return "mkdtemp failed";
     }
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (WindowManagerAnswers(display_)) {
-            return {};
-        }
-        if (waitpid(windowManager_, nullptr, WNOHANG) == windowManager_) {
-            windowManager_ = 0;
-            return "openbox exited (is the package openbox installed?)";
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    directory_ = pattern;
+    pid_t shell = 0;
+    const int fd = Spawn({"bash", CLOCK_X_SESSION, "window-manager", directory_.c_str(), "openbox"},
+                         STDOUT_FILENO, &shell, display_);
+    if (fd < 0) {
+        return "pipe failed";
     }
-    return "openbox did not take the screen";
+    const std::string leader = ReadLine(fd);
+    close(fd);
+    int status = 0;
+    waitpid(shell, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || leader.empty()) {
+        return "openbox did not start (is the package openbox installed?); see " + directory_ +
+               "/wm.log";
+    }
+    windowManager_ = static_cast<pid_t>(std::stol(leader));
+    return {};
 }
 
 void XvfbServer::Kill() {
-    Stop(windowManager_);
+    if (windowManager_ > 0) {
+        const std::string leader = std::to_string(windowManager_);
+        pid_t shell = 0;
+        const int fd = Spawn({"bash", CLOCK_X_SESSION, "stop-window-manager", leader.c_str()},
+                             STDOUT_FILENO, &shell);
+        if (fd >= 0) {
+            ReadLine(fd);
+            close(fd);
+        }
+        waitpid(shell, nullptr, 0);
+        windowManager_ = 0;
+    }
     Stop(server_);
+    if (!directory_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(directory_, ignored);
+        directory_.clear();
+    }
 }
 
 } // namespace x11test

@@ -6,7 +6,8 @@
 namespace x11test {
 
 // A private Xvfb on a display number that the server picks itself, at
-// 1024 x 768 x 24; optionally with openbox managing it.
+// 1024 x 768 x 24; optionally with openbox managing it, started as the
+// shell harness starts every window manager (tests/lib/x_session.sh).
 class XvfbServer {
 public:
     XvfbServer() = default;
@@ -16,7 +17,7 @@ public:
 
     // Empty on success, else why the server could not be started.
     std::string Start();
-    // Starts openbox on the server and waits until it manages the screen.
+    // Starts openbox on the server and returns once it handles requests.
     std::string StartWindowManager();
     void Kill();
 
@@ -24,8 +25,9 @@ public:
 
 private:
     std::string display_;
+    std::string directory_;
     pid_t server_ = 0;
-    pid_t windowManager_ = 0;
+    pid_t windowManager_ = 0; // the leader of its process group
 };
 
 } // namespace x11test
