@@ -26,11 +26,14 @@ cd "$(dirname "$0")/.."
 
 STAGES=(ci static asan arm64 mingw i386 armhf ppc64el s390x mips64el)
 
-# ctest runs as many tests at a time as there are processors, counting
-# each by its PROCESSORS property, and keeps apart those that share a
-# RESOURCE_LOCK; the tests wait for events, not for time, so that a loaded
-# machine makes them slower, not wrong.
-CTEST_JOBS=$(nproc)
+# ctest runs tests by a budget of processors, counting each by its
+# PROCESSORS property, and keeps apart those that share a RESOURCE_LOCK;
+# the tests wait for events, not for time, so that a loaded machine makes
+# them slower, not wrong. Ten stages test at once, so each gets a third of
+# the processors (at least two): all of them at full width would hold more
+# emulators, servers and programs than the machine has memory for.
+CTEST_JOBS=$(($(nproc) / 3))
+((CTEST_JOBS >= 2)) || CTEST_JOBS=2
 
 # The Linux build with warnings as errors, its hardening, every ctest test
 # (unit, X11 backend, end-to-end, reliability, soak, ...) and the .deb.
@@ -77,7 +80,7 @@ stage_cross() { # <preset>
     step cmake --preset "$1"
     step batch cmake --build --preset "$1"
     step scripts/check-hardening.sh "build/$1/clock"
-    step ctest --preset "$1" -j "$((CTEST_JOBS * 2))"
+    step ctest --preset "$1" -j "$CTEST_JOBS"
     step scripts/check-package.sh "build/$1"
 }
 stage_i386() { stage_cross i386; }
@@ -109,7 +112,12 @@ step() {
     echo "=== $((SECONDS - started)) s: $*"
 }
 
-batch() { nice -n 10 "$@"; }
+# Builds and static checks, each of which takes every processor, run one at
+# a time: ten compilers' worth of them at once would hold more memory than
+# the machine has, and thrash. The tests of the stages already built run
+# meanwhile.
+BATCH_LOCK=$LOGS/batch.lock
+batch() { flock "$BATCH_LOCK" nice -n 10 "$@"; }
 
 # Runs a stage with its output in its log, reports it and keeps its status.
 # (The stage runs in the background and is waited for: in "( ) || ..." its
