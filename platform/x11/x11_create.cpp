@@ -2,6 +2,7 @@
 // and their device contexts.
 
 #include "platform/x11/x11_platform.h"
+#include "platform/x11/x11_properties.h"
 
 #include <X11/Xlib-xcb.h>
 #include <algorithm>
@@ -191,7 +192,9 @@ X11DeviceContext* X11Platform::DeviceContextOf(X11Window& window) {
 // window whose place or size changed since its creation is created again,
 // under the same id, where and as large as it is shown (CreateXWindow's
 // attributes), with its properties. Xlib cannot give a window an id of the
-// caller's choosing; XCB can, on the same connection.
+// caller's choosing; XCB can, on the same connection. (weston tells the X
+// server where it put the frame only when the window is next drawn: until
+// the first tick the server has the frame at 0,0, wherever it is shown.)
 void X11Platform::Recreate(X11Window& window) {
     if (window.Dc != nullptr) {
         window.Dc->ReleaseDrawable();
@@ -213,6 +216,12 @@ void X11Platform::Recreate(X11Window& window) {
     window.CreatedAt = window.Corner;
     window.CreatedSize = window.Client;
     WriteProperties(window);
+    // The manager wrote its answer on the window destroyed; some (i3) write
+    // _NET_FRAME_EXTENTS only when asked. The estimate stands: the answer
+    // comes as a change of the property, without a wait.
+    if (window.ExtentsAsked) {
+        SendToManager(display_, root_, window.Xid, atoms_.NetRequestFrameExtents, {});
+    }
     if (window.Dc != nullptr) {
         window.Dc->BindDrawable();
     }

@@ -104,6 +104,7 @@ void X11Platform::RequestFrameExtents(X11Window& window) {
         return;
     }
     SendToManager(display_, root_, window.Xid, atoms_.NetRequestFrameExtents, {});
+    window.ExtentsAsked = true;
     XFlush(display_);
     PropertyWanted wanted{window.Xid, atoms_.NetFrameExtents};
     std::int64_t deadline = MonotonicNow() + kFrameExtentsWait;

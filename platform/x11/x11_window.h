@@ -55,6 +55,7 @@ struct X11Window {
     bool SizeReported = false;  // its first size after showing went out
     bool ExtentsKnown = false;  // Frame holds what there is to know
     bool FrameReported = false; // by the window manager's _NET_FRAME_EXTENTS
+    bool ExtentsAsked = false;  // _NET_REQUEST_FRAME_EXTENTS went out for it
     // Placed in the primary monitor's centre by a frame of the client's size,
     // to be centred again by the real frame once it is known.
     bool Centered = false;

@@ -233,7 +233,7 @@ desktop_weston() { # <dir>
 # corner shows it. The plain window is run_wm.sh's COVER_PID, which its
 # case_cleanup ends.
 expect_client_centred() {
-    local corner plain
+    local corner
     expect_eq "_NET_FRAME_EXTENTS" "$(prop _NET_FRAME_EXTENTS)" ""
     corner="$(((SCREEN_W - CLIENT_W) / 2)),$(((SCREEN_H - CLIENT_H) / 2))"
     "$OBSERVE" cover "${corner%,*}" "${corner#*,}" "$CLIENT_W" "$CLIENT_H" 20000 >"$WORK/plain.id" &
@@ -243,9 +243,18 @@ expect_client_centred() {
         return 1
     }
     wait_window_manager || bad "the manager did not take a window after the plain one"
-    plain=$("$OBSERVE" props "$(<"$WORK/plain.id")" | sed -n 's/^CLIENT_POSITION=//p')
+    # weston tells the X server where it put a frame only when the window is
+    # next drawn (until then the server has the frame at 0,0): the clock's
+    # first tick, the plain window's restack: both are read again until they
+    # agree.
+    wait_until 30 client_where_plain || true
     expect_eq "client's top-left corner, where a plain window asking for $corner lands" \
-        "$(prop CLIENT_POSITION)" "$plain"
+        "$(prop CLIENT_POSITION)" "$PLAIN_POSITION"
+}
+client_where_plain() {
+    PLAIN_POSITION=$("$OBSERVE" props "$(<"$WORK/plain.id")" | sed -n 's/^CLIENT_POSITION=//p')
+    read_props "$WIN"
+    [[ $(prop CLIENT_POSITION) == "$PLAIN_POSITION" ]]
 }
 
 # The size hints pin the client area where no allowed actions are published.

@@ -433,6 +433,13 @@ protected:
                 kept.xconfigure.height = 200;
                 XSendEvent(probe_, request.window, False, StructureNotifyMask, &kept);
             }
+        } else if (event.type == CreateNotify) {
+            extentsAsked_ = 0;
+            return false;
+        } else if (event.type == ClientMessage &&
+                   event.xclient.message_type == AtomNamed(probe_, "_NET_REQUEST_FRAME_EXTENTS")) {
+            ++extentsAsked_;
+            SetFrameExtents(static_cast<WindowHandle>(event.xclient.window));
         } else if (event.type == ClientMessage &&
                    event.xclient.message_type == AtomNamed(probe_, "_NET_WM_STATE")) {
             stateMessages_.push_back(event.xclient.data.l[0]);
@@ -502,6 +509,7 @@ protected:
     }
 
     Window root_ = 0;
+    int extentsAsked_ = 0; // frame-extents requests since the last window was created
     int mapRequests_ = 0;
     std::function<void(Window)> onMapRequest_;
     bool reportOnMap_ = false;
@@ -663,6 +671,33 @@ TEST_F(FakeManagerTest, PlacedInTheRequestThatCreatesItAndNotConfiguredBeforeThe
         EXPECT_EQ(P().GetClientSize(window), client);
         P().DestroyWindow(window);
     }
+}
+
+// A manager that writes _NET_FRAME_EXTENTS only when asked (i3): the window
+// it manages carries them, although the answer to the measure before the
+// map came too late and to the window that the first map replaced.
+TEST_F(FakeManagerTest, FrameExtentsAskedForOnTheWindowThatIsMapped) {
+    const Window check = XCreateSimpleWindow(probe_, root_, 0, 0, 1, 1, 0, 0, 0);
+    XChangeProperty(probe_, root_, AtomNamed(probe_, "_NET_SUPPORTING_WM_CHECK"), XA_WINDOW, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&check), 1);
+    XSelectInput(probe_, root_, SubstructureRedirectMask | SubstructureNotifyMask);
+    XSync(probe_, False);
+    RecordingHandler handler;
+    WindowHandle window = P().CreateFormWindow(ClockStyle(app_), handler);
+    ASSERT_EQ(P().GetWindowSize(window), (Size{138, 136})) << "no answer within the wait";
+    P().SetWindowPosition(window, {443, 316});
+    int askedAtMap = -1;
+    onMapRequest_ = [&](Window) { askedAtMap = extentsAsked_; };
+    P().ShowWindow(window, platform::ShowCommand::Normal);
+    Serve(true);
+    onMapRequest_ = nullptr;
+    EXPECT_EQ(askedAtMap, 1) << "asked once for the window mapped, after it was created";
+    EXPECT_EQ(LongProperty(probe_, static_cast<Window>(window), "_NET_FRAME_EXTENTS"),
+              (std::vector<unsigned long>{1, 1, 20, 1}));
+    P().DestroyWindow(window);
+    XDeleteProperty(probe_, root_, AtomNamed(probe_, "_NET_SUPPORTING_WM_CHECK"));
+    XDestroyWindow(probe_, check);
+    XSync(probe_, False);
 }
 
 // A manager that reports the frame only after the map (fluxbox), however
