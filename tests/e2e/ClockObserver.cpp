@@ -765,23 +765,29 @@ bool Shows(const Picture& picture, const Rgb& colour) {
 // the numerals and the hands, the second hand last; a repaint clears the
 // window and draws the label. So a picture with the second hand's green
 // shows a tick's whole drawing, and one with the label and no grey of the
-// dial a repaint's whole work before any tick drew over it.
-enum class Sight { Face, Blank, BlankOrFace, Label, LabelNear };
+// dial a repaint's whole work before any tick drew over it. A face with
+// the label came after the first paint: a tick that a slow start brought
+// before it (under an emulator) shows no label yet.
+enum class Sight { Face, PaintedFace, Blank, BlankOrFace, Label, LabelNear };
 
 Sight SightArg(const std::string& text) {
     if (text == "face")
         return Sight::Face;
+    if (text == "painted-face")
+        return Sight::PaintedFace;
     if (text == "blank")
         return Sight::Blank;
     if (text == "label")
         return Sight::Label;
-    Die("no picture named " + text + "; face, blank or label");
+    Die("no picture named " + text + "; face, painted-face, blank or label");
 }
 
 bool IsSight(const Picture& picture, Sight sight) {
     switch (sight) {
     case Sight::Face:
         return Shows(picture, SecondHandGreen);
+    case Sight::PaintedFace:
+        return Shows(picture, SecondHandGreen) && Shows(picture, LabelAqua);
     case Sight::Blank:
         return Shows(picture, LabelAqua) && !Shows(picture, DialGrey);
     case Sight::BlankOrFace:
@@ -1330,7 +1336,7 @@ const std::map<std::string, Command>& Commands() {
          {9, "<id|file.ppm> <x0> <y0> <x1> <y1> <r> <g> <b> <tolerance>",
           [](int, char** a) { return CountNear(a); }}},
         {"wait-picture",
-         {4, "<id> face|next-face|blank|first-paint|label <file.ppm> <timeout-ms>",
+         {4, "<id> face|painted-face|next-face|blank|first-paint|label <file.ppm> <timeout-ms>",
           [](int, char** a) { return WaitPicture(a); }}},
         {"wait-screen-label",
          {3, "<id> <file.ppm> <timeout-ms>", [](int, char** a) { return WaitScreenLabel(a); }}},

@@ -89,7 +89,7 @@ case_before_first_tick() {
 snapshot_face_at() { # <hh:mm:ss> [<program> <prefix>]
     local name="${3:-}face-${1//:/-}"
     start_clock_at "$1" "${2:-$CLOCK}" && find_clock || return 1
-    snapshot_when face "$name" 30000 || {
+    snapshot_when painted-face "$name" 30000 || {
         bad "no face drawn within 30 s"
         return 1
     }

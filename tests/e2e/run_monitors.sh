@@ -62,7 +62,7 @@ opens_centred_on() { # <monitor x> <monitor y> <monitor width> <monitor height>
 # The face at a fixed time, on a screen of several monitors.
 expect_face_on_monitors() {
     start_clock_at 10:10:30 "$CLOCK" && find_clock || return 1
-    snapshot_when face monitors-face-10-10-30 30000 || {
+    snapshot_when painted-face monitors-face-10-10-30 30000 || {
         bad "no face drawn within 30 s"
         return 1
     }

@@ -152,7 +152,7 @@ case_minimise_restore() {
 # window's picture itself).
 case_face() {
     start_clock_at 10:10:30 "$CLOCK" && find_clock || return 1
-    snapshot_when face "$WINDOW_MANAGER-face-10-10-30" 30000 || {
+    snapshot_when painted-face "$WINDOW_MANAGER-face-10-10-30" 30000 || {
         bad "no face drawn within 30 s"
         return 1
     }

@@ -252,7 +252,7 @@ snapshot() { # <name>: saves the client area as $WORK/<name>.ppm and a PNG for p
 #   label   the label, whatever else
 # The picture, also the last one taken when the sight did not come, is
 # $WORK/<name>.ppm.
-snapshot_when() { # face|blank|label <name> <timeout-ms>
+snapshot_when() { # face|painted-face|blank|label <name> <timeout-ms>
     local status=0
     "$OBSERVE" wait-picture "$WIN" "$1" "$WORK/$2.ppm" "$3" || status=$?
     [[ ! -s $WORK/$2.ppm ]] || save_png "$WORK/$2.ppm" "$2"

@@ -147,7 +147,7 @@ case_before_first_tick() {
 
 case_face_10_10_30() {
     start_clock_at 10:10:30 "$WINE" "$CLOCK" && find_windows 30000 both || return 1
-    snapshot_when face wine-face-10-10-30 30000 || {
+    snapshot_when painted-face wine-face-10-10-30 30000 || {
         bad "no face drawn within 30 s"
         return 1
     }
