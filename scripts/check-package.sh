@@ -239,7 +239,10 @@ geometry=$(xwininfo -id "$WIN")
 # With the font that the package depends on, the window keeps its size.
 expect_eq "client size" "$(awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}' <<<"$geometry")" 138x136
 
-xdotool windowactivate --sync "$WIN" >/dev/null 2>&1 || true
+# Alt+F4 closes the window that openbox has made active: one that openbox
+# has taken (WM_STATE), then activated. A key sent before goes nowhere.
+"$OBSERVE" wait-wm-state "$WIN" Normal 60000 || bad "openbox did not take the window within 60 s"
+xdotool windowactivate --sync "$WIN" >/dev/null 2>&1 || echo "xdotool could not activate the window"
 xdotool key --clearmodifiers alt+F4
 # A generous deadline, only to fail: an arm64 build under qemu on a loaded
 # machine takes its time.
