@@ -1,5 +1,7 @@
 #include "platform/EmbeddedResources.h"
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -18,12 +20,13 @@ EmbeddedResourceRegistration::EmbeddedResourceRegistration(
 }
 
 std::optional<std::string_view> FindEmbeddedResource(std::string_view name) {
-    for (const EmbeddedResource& resource : RegisteredTable()) {
-        if (resource.Name == name) {
-            return resource.Data;
-        }
+    const std::span<const EmbeddedResource> table = RegisteredTable();
+    const auto found = std::find_if(table.begin(), table.end(),
+                                    [name](const EmbeddedResource& r) { return r.Name == name; });
+    if (found == table.end()) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    return found->Data;
 }
 
 } // namespace platform
