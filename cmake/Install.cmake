@@ -91,7 +91,6 @@ if(CLOCK_BACKEND STREQUAL "x11")
     # The PNGs are made from the icon art at build time, so that it stays the
     # one source of the icon; whole factors keep its pixels square and sharp.
     find_package(Python3 REQUIRED COMPONENTS Interpreter)
-    set(CLOCK_ICON_ART ${PROJECT_SOURCE_DIR}/window/MainIcon.txt)
     set(clock_desktop_files)
     foreach(size IN ITEMS 32 64 128 256)
         set(dir ${PROJECT_BINARY_DIR}/icons/${size}x${size})

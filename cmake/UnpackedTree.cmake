@@ -5,7 +5,7 @@
 # libraries, which come first; the tree gives the X, Xft, fontconfig,
 # GoogleTest and benchmark libraries, and at run time, through qemu -L, the
 # loader and every library, as on the target machine.
-# Included by the target's toolchain file once it has set
+# Included by cmake/LinuxCross.cmake once the toolchain file has set
 # CMAKE_LIBRARY_ARCHITECTURE; sets CLOCK_CROSS_TREE.
 set(CLOCK_CROSS_TREE /opt/clock-cross/${CMAKE_LIBRARY_ARCHITECTURE})
 if(NOT EXISTS ${CLOCK_CROSS_TREE}/.packages)

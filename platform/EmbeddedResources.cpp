@@ -1,20 +1,32 @@
 #include "platform/EmbeddedResources.h"
 
-#include <cstddef>
+#include <algorithm>
 
 namespace platform {
 
-// Defined by the generated resource source that the executable links.
-extern const EmbeddedResource kEmbeddedResources[];
-extern const std::size_t kEmbeddedResourceCount;
+namespace {
+
+// Written once before main, read after it.
+std::span<const EmbeddedResource>& RegisteredTable() {
+    static std::span<const EmbeddedResource> table;
+    return table;
+}
+
+} // namespace
+
+EmbeddedResourceRegistration::EmbeddedResourceRegistration(
+    std::span<const EmbeddedResource> table) noexcept {
+    RegisteredTable() = table;
+}
 
 std::optional<std::string_view> FindEmbeddedResource(std::string_view name) {
-    for (std::size_t i = 0; i < kEmbeddedResourceCount; ++i) {
-        if (kEmbeddedResources[i].Name == name) {
-            return kEmbeddedResources[i].Data;
-        }
+    const std::span<const EmbeddedResource> table = RegisteredTable();
+    const auto found = std::find_if(table.begin(), table.end(),
+                                    [name](const EmbeddedResource& r) { return r.Name == name; });
+    if (found == table.end()) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    return found->Data;
 }
 
 } // namespace platform

@@ -1,24 +1,16 @@
 #include "vcl/Icon.h"
 
+#include "SourceFile.h"
 #include "vcl/SysUtils.h"
 
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::string ReadSourceFile(const std::string& path) {
-    std::ifstream file(std::string(CLOCK_SOURCE_DIR) + "/" + path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // Art of 32 rows of "." with the given palette; rows[i] replaces row i.
 std::string MakeArt(const std::string& palette, const std::vector<std::string>& rows = {}) {

@@ -10,6 +10,7 @@ list(TRANSFORM win32_sources PREPEND ${PROJECT_SOURCE_DIR}/platform/win32/)
 add_library(clock_platform_win32_soak STATIC ${win32_sources})
 target_compile_definitions(clock_platform_win32_soak PRIVATE CLOCK_WIN32_TIMER_FLOOR_MS=1)
 target_link_libraries(clock_platform_win32_soak PUBLIC clock_platform user32 gdi32
+                      PRIVATE clock_options
                       INTERFACE $<TARGET_OBJECTS:clock_win32_resources>)
 add_dependencies(clock_platform_win32_soak clock_win32_resources)
 
@@ -24,7 +25,8 @@ set(CLOCK_WINE_SOAK_LEAK "" CACHE STRING "Object that the Wine soak leaks a tick
 add_executable(wine_soak WineSoak.cpp Win32ResourceProbe.cpp
                          ${PROJECT_SOURCE_DIR}/tests/soak/SoakDriver.cpp)
 target_include_directories(wine_soak PRIVATE ${PROJECT_SOURCE_DIR}/tests/soak)
-target_link_libraries(wine_soak PRIVATE clock_window clock_platform_win32_soak psapi)
+target_link_libraries(wine_soak PRIVATE clock_options clock_window clock_platform_win32_soak
+                                        psapi)
 if(CLOCK_WINE_SOAK_LEAK)
     if(NOT CLOCK_WINE_SOAK_LEAK MATCHES "^(PEN|MENU|WINDOW|TIMER)$")
         message(FATAL_ERROR "CLOCK_WINE_SOAK_LEAK is PEN, MENU, WINDOW or TIMER, not ${CLOCK_WINE_SOAK_LEAK}")
