@@ -9,6 +9,7 @@
 #include "XResourceProbe.h"
 
 #include "vcl/Forms.h"
+#include "vcl/VclRuntime.h"
 #include "window/Unit1.h"
 
 #include <array>

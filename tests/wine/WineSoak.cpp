@@ -13,6 +13,7 @@
 #include "Win32ResourceProbe.h"
 
 #include "vcl/Forms.h"
+#include "vcl/VclRuntime.h"
 #include "window/Unit1.h"
 
 #include <array>
