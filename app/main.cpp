@@ -9,6 +9,7 @@
 #include "platform/Backend.h"
 #include "vcl/FloatingPoint.h"
 #include "vcl/Forms.h"
+#include "vcl/VclRuntime.h"
 
 int main() {
     if (!SetExtendedPrecision()) {

@@ -22,23 +22,6 @@ TScreen::TScreen(TComponent* AOwner)
 int TScreen::Width() const { return platform::Current().GetScreenSize().Width; }
 int TScreen::Height() const { return platform::Current().GetScreenSize().Height; }
 
-// --- TFormWindow ---
-
-void TFormWindow::Paint(platform::DeviceContext& DC) {
-    CatchAndReport(&FForm, [&] { FForm.PaintWindow(DC); });
-    FForm.FreeDeviceContexts();
-}
-
-void TFormWindow::Resized(platform::Size) {
-    CatchAndReport(&FForm, [&] { FForm.Resize(); });
-    FForm.FreeDeviceContexts();
-}
-
-void TFormWindow::CloseRequested() {
-    CatchAndReport(&FForm, [&] { FForm.Close(); });
-    FForm.FreeDeviceContexts();
-}
-
 // --- TForm ---
 
 namespace {
@@ -101,7 +84,7 @@ TForm::TForm(TComponent* AOwner) : TWinControl(AOwner), PixelsPerInch(Screen->Pi
 
 TForm::~TForm() {
     Hide();
-    FreeDeviceContexts();
+    FCanvas.FreeHandle();
     if (FHandle != 0) {
         platform::Current().DestroyWindow(FHandle);
         FHandle = 0;
@@ -225,6 +208,8 @@ void TForm::PaintWindow(platform::DeviceContext& DC) {
         }
     }
 }
+
+void TForm::HandleException() { Application->HandleException(this); }
 
 void TForm::SyncCanvas() {
     FCanvas.Brush->Color = Color;
@@ -407,20 +392,6 @@ void TApplication::HandleException(TObject*) {
 void TApplication::ShowException(const Exception& E) {
     platform::Current().ShowMessageBox(FHandle, WithFullStop(E.Message()), FTitle,
                                        platform::messagebox::Ok | platform::messagebox::IconError);
-}
-
-// --- Run time ---
-
-TVclRuntime::TVclRuntime() {
-    Screen = new TScreen(nullptr);
-    Application = new TApplication(nullptr);
-}
-
-TVclRuntime::~TVclRuntime() {
-    delete Application;
-    Application = nullptr;
-    delete Screen;
-    Screen = nullptr;
 }
 
 std::string TitleFromExecutable(std::string_view Path) {

@@ -11,6 +11,7 @@
 
 #include "platform/Platform.h"
 #include "vcl/Controls.h"
+#include "vcl/FormWindow.h"
 #include "vcl/SysUtils.h"
 
 class TPublishedTable;
@@ -39,20 +40,7 @@ private:
     std::vector<TForm*> FForms;
 };
 
-// The window behind a form: it forwards the platform's reports, reports
-// what a handler raises, and frees the form's contexts after each message.
-class TFormWindow : public platform::WindowHandler {
-public:
-    explicit TFormWindow(TForm& Form) : FForm(Form) {}
-
-private:
-    void Paint(platform::DeviceContext& DC) override;
-    void Resized(platform::Size Client) override;
-    void CloseRequested() override;
-    TForm& FForm;
-};
-
-class TForm : public TWinControl {
+class TForm : public TWinControl, private TFormWindow::TReceiver {
 public:
     explicit TForm(TComponent* AOwner);
     ~TForm() override;
@@ -80,7 +68,7 @@ public:
     // The first showing: places the window (Position) and shows it so.
     void ShowAs(platform::ShowCommand Command);
     void Hide();
-    void Close();
+    void Close() override;
 
     // Width and cell height of Text in Font, measured on this window.
     TSize MeasureText(const TFont& AFont, const std::string& Text);
@@ -92,17 +80,17 @@ protected:
     // Reads the resource named after ClassName in capitals, scales, applies
     // the held-back client size and completes the loading.
     void ReadForm(std::string_view ClassName, const TPublishedTable& Table);
-    virtual void Resize();
+    void Resize() override;
 
 private:
-    friend class TFormWindow;
     void CreateHandle();
     void ScaleToScreen();
     void ApplyClientSize();
     void SyncCanvas();
     void PlaceOnScreen();
-    void PaintWindow(platform::DeviceContext& DC);
-    void FreeDeviceContexts() { FCanvas.FreeHandle(); }
+    void PaintWindow(platform::DeviceContext& DC) override;
+    void HandleException() override;
+    void FreeDeviceContexts() override { FCanvas.FreeHandle(); }
 
     TFormWindow FWindow{*this};
     TControlCanvas FCanvas{*this};
@@ -170,17 +158,6 @@ template <class TAction> void CatchAndReport(TObject* Sender, const TAction& Act
         Application->HandleException(Sender);
     }
 }
-
-// The part of the run time around the program's entry: creates the screen
-// and application objects, and at the end destroys the application with
-// every form it owns.
-class TVclRuntime {
-public:
-    TVclRuntime();
-    ~TVclRuntime();
-    TVclRuntime(const TVclRuntime&) = delete;
-    TVclRuntime& operator=(const TVclRuntime&) = delete;
-};
 
 // The executable's base name: no folder, nothing from the first "." on,
 // the first character kept and the rest in lower case.

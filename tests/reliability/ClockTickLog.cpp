@@ -10,6 +10,7 @@
 #include "vcl/DateTime.h"
 #include "vcl/FloatingPoint.h"
 #include "vcl/Forms.h"
+#include "vcl/VclRuntime.h"
 #include "window/Unit1.h"
 
 #include <cstdio>

@@ -9,24 +9,16 @@
 #include "XResourceProbe.h"
 
 #include "vcl/Forms.h"
+#include "vcl/VclRuntime.h"
 #include "window/Unit1.h"
 
-#include <array>
 #include <cstdio>
 #include <string>
 #include <sys/resource.h>
 
 namespace {
 
-using Samples = std::array<soak::SoakSample, 4>;
-
-struct Soak {
-    long Ticks = 0;
-    std::array<long, 4> Checkpoints{};
-    Samples Taken{};
-    std::size_t TakenCount = 0;
-    long Count = 0;
-};
+using Soak = soak::Soak<soak::SoakSample>;
 
 double CpuSeconds() {
     rusage usage{};
@@ -39,17 +31,9 @@ double CpuSeconds() {
 // that client to the X-Resource extension.
 unsigned long ClientOf(TForm& form) { return form.Handle(); }
 
-// The figures are taken as a checkpoint tick arrives, before it draws: the
-// previous tick's requests have been flushed before the loop slept.
+// The previous tick's requests have been flushed before the loop slept.
 void CountTick(Soak& soak, soak::XResourceProbe& probe) {
-    ++soak.Count;
-    if (soak.TakenCount < soak.Checkpoints.size() &&
-        soak.Count == soak.Checkpoints[soak.TakenCount]) {
-        soak.Taken[soak.TakenCount++] = soak::TakeSample(soak.Count, probe, ClientOf(*Form1));
-    }
-    if (soak.Count == soak.Ticks) {
-        Application->Terminate();
-    }
+    soak.CountTick([&probe](long tick) { return soak::TakeSample(tick, probe, ClientOf(*Form1)); });
 }
 
 int Verdict(const Soak& soak, double cpuSeconds) {
@@ -78,9 +62,7 @@ int RunSoak(long ticks) {
         std::fprintf(stderr, "clock_soak: %s\n", error.c_str());
         return 2;
     }
-    Soak soak;
-    soak.Ticks = ticks;
-    soak.Checkpoints = {soak::kSettledTick, ticks / 10, ticks / 2, ticks};
+    Soak soak(ticks);
     const TVclRuntime runtime;
     Application->CreateForm(Form1);
     // The first query also sets up the probe connection's reply buffers,

@@ -1,10 +1,14 @@
 #pragma once
 
 // What the soaks of every backend share: the command line, the backend
-// around the run, and the clock's timer counted and driven at 1 ms.
+// around the run, the clock's timer counted and driven at 1 ms, and the
+// figures taken at the checkpoints.
 
 #include "vcl/ExtCtrls.h"
+#include "vcl/Forms.h"
 
+#include <array>
+#include <cstddef>
 #include <functional>
 
 namespace soak {
@@ -20,5 +24,30 @@ int SoakMain(int argc, char** argv, const char* name, const std::function<int(lo
 // Calls onTick before the timer's own handler at every tick, and sets the
 // timer to 1 ms.
 void CountTicksOf(TTimer& timer, std::function<void()> onTick);
+
+// The ticks of a run and the figures taken at ticks 1,000, N / 10, N / 2
+// and N.
+template <class TFigures> struct Soak {
+    explicit Soak(long ticks)
+        : Ticks(ticks), Checkpoints{kSettledTick, ticks / 10, ticks / 2, ticks} {}
+
+    long Ticks = 0;
+    std::array<long, 4> Checkpoints{};
+    std::array<TFigures, 4> Taken{};
+    std::size_t TakenCount = 0;
+    long Count = 0;
+
+    // Counts a tick and, at a checkpoint, takes the figures with take(tick):
+    // as the tick arrives, before it draws. The last tick ends the run.
+    template <class TTake> void CountTick(const TTake& take) {
+        ++Count;
+        if (TakenCount < Checkpoints.size() && Count == Checkpoints[TakenCount]) {
+            Taken[TakenCount++] = take(Count);
+        }
+        if (Count == Ticks) {
+            Application->Terminate();
+        }
+    }
+};
 
 } // namespace soak

@@ -8,6 +8,7 @@
 
 #include "platform/null/NullPlatform.h"
 #include "vcl/Forms.h"
+#include "vcl/VclRuntime.h"
 
 // A test on the null backend; with the screen and application objects when
 // it asks for them.

@@ -3,6 +3,7 @@
 
 #include "platform/Backend.h"
 #include "platform/win32/win32_platform.h"
+#include "tests/lib/ClockStyle.h"
 
 #include <cstring>
 #include <fstream>
@@ -60,7 +61,7 @@ protected:
         ASSERT_NE(backend_, nullptr) << error;
         platform::Install(backend_.get());
         app_ = backend_->CreateApplicationWindow("Clock");
-        window_ = backend_->CreateFormWindow(ClockStyle(), handler_);
+        window_ = backend_->CreateFormWindow(ClockStyle(app_), handler_);
         ASSERT_NE(window_, 0u);
         Pump(50);
         handler_.Resizes.clear();
@@ -69,18 +70,6 @@ protected:
     void TearDown() override {
         backend_.reset();
         platform::Install(nullptr);
-    }
-
-    platform::WindowStyle ClockStyle() const {
-        platform::WindowStyle style;
-        style.Caption = "Clock";
-        style.Position = {350, 158};
-        style.ClientSize = {138, 136};
-        style.Owner = app_;
-        style.TopMost = true;
-        style.MaximizeBox = false;
-        style.Sizeable = false;
-        return style;
     }
 
     HWND Hwnd() const { return platform::win32::ToHwnd(window_); }

@@ -13,9 +13,9 @@
 #include "Win32ResourceProbe.h"
 
 #include "vcl/Forms.h"
+#include "vcl/VclRuntime.h"
 #include "window/Unit1.h"
 
-#include <array>
 #include <cstdio>
 #include <span>
 
@@ -34,26 +34,10 @@ constexpr long kMemorySlackKb = 256;
 // more after the first thousand ticks.
 constexpr long long kHeapSlackBytes = 4096;
 
-using Samples = std::array<soak::Win32Figures, 4>;
+using Soak = soak::Soak<soak::Win32Figures>;
 
-struct Soak {
-    long Ticks = 0;
-    std::array<long, 4> Checkpoints{};
-    Samples Taken{};
-    std::size_t TakenCount = 0;
-    long Count = 0;
-};
-
-// The figures are taken as a checkpoint tick arrives, before it draws.
 void CountTick(Soak& soak) {
-    ++soak.Count;
-    if (soak.TakenCount < soak.Checkpoints.size() &&
-        soak.Count == soak.Checkpoints[soak.TakenCount]) {
-        soak.Taken[soak.TakenCount++] = soak::TakeFigures(soak.Count);
-    }
-    if (soak.Count == soak.Ticks) {
-        Application->Terminate();
-    }
+    soak.CountTick(soak::TakeFigures);
 #if defined(CLOCK_SOAK_LEAK_PEN)
     ::CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
 #elif defined(CLOCK_SOAK_LEAK_MENU)
@@ -155,9 +139,7 @@ int RunSoak(long ticks) {
         std::fprintf(stderr, "wine_soak: no message hook\n");
         return 2;
     }
-    Soak soak;
-    soak.Ticks = ticks;
-    soak.Checkpoints = {soak::kSettledTick, ticks / 10, ticks / 2, ticks};
+    Soak soak(ticks);
     const TVclRuntime runtime;
     Application->CreateForm(Form1);
     // The first figures set up what reading them needs once.

@@ -180,18 +180,6 @@ void BackendTest::Pump(std::chrono::milliseconds duration) {
     PumpUntil([&] { return std::chrono::steady_clock::now() >= end; }, duration + 1s);
 }
 
-platform::WindowStyle ClockStyle(WindowHandle owner, platform::Point position) {
-    platform::WindowStyle style;
-    style.Caption = "Clock";
-    style.Position = position;
-    style.ClientSize = {138, 136};
-    style.Owner = owner;
-    style.TopMost = true;
-    style.MaximizeBox = false;
-    style.Sizeable = false;
-    return style;
-}
-
 WindowHandle BackendTest::ShowWindow(RecordingHandler& handler, platform::Size client,
                                      platform::Point position) {
     platform::WindowStyle style;

@@ -2,6 +2,7 @@
 
 #include "platform/Backend.h"
 #include "platform/Platform.h"
+#include "tests/lib/ClockStyle.h"
 
 #include <chrono>
 #include <functional>
@@ -26,10 +27,6 @@ using platform::WindowHandle;
 // The display of the server that the tests share: no window manager,
 // 1024 x 768 x 24.
 const std::string& SharedDisplay();
-
-// The style of the clock's window, owned by the application window: fixed
-// size, on top, no maximise box.
-platform::WindowStyle ClockStyle(WindowHandle owner, platform::Point position = {350, 158});
 
 // A handler that records what the backend reports, with optional actions.
 struct RecordingHandler : platform::WindowHandler {

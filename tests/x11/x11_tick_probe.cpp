@@ -4,6 +4,7 @@
 //
 //   strace -f -tt ./x11_tick_probe 12
 #include "platform/Backend.h"
+#include "tests/lib/ClockStyle.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -64,14 +65,7 @@ int main(int argc, char** argv) {
     }
     WindowHandle app = platform->CreateApplicationWindow("clock");
     WindowHandler none;
-    WindowStyle style;
-    style.Caption = "Clock";
-    style.ClientSize = {138, 136};
-    style.Owner = app;
-    style.TopMost = true;
-    style.MaximizeBox = false;
-    style.Sizeable = false;
-    WindowHandle window = platform->CreateFormWindow(style, none);
+    WindowHandle window = platform->CreateFormWindow(ClockStyle(app, {0, 0}), none);
     platform->ShowWindow(window, ShowCommand::Normal);
     Clock clock(*platform, window,
                 argc > 1 ? static_cast<int>(std::strtol(argv[1], nullptr, 10)) : 12);
