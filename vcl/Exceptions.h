@@ -39,3 +39,15 @@ class EReadError : public Exception {
 class EResNotFound : public Exception {
     using Exception::Exception;
 };
+
+// Runs Action; whatever it raises goes to Report instead of on up. The one
+// guard of the layer's entry points that the backend calls, which must let
+// no exception escape into it.
+template <class TAction, class TReport>
+void CatchAll(const TAction& Action, const TReport& Report) {
+    try {
+        Action();
+    } catch (...) {
+        Report();
+    }
+}

@@ -1,12 +1,10 @@
 #include "vcl/FormWindow.h"
 
+#include "vcl/Exceptions.h"
+
 // A handler that the backend calls lets no exception escape into it.
 template <class TAction> void TFormWindow::Deliver(const TAction& Action) {
-    try {
-        Action();
-    } catch (...) {
-        FReceiver.HandleException();
-    }
+    CatchAll(Action, [this] { FReceiver.HandleException(); });
     FReceiver.FreeDeviceContexts();
 }
 

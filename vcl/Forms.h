@@ -11,6 +11,7 @@
 
 #include "platform/Platform.h"
 #include "vcl/Controls.h"
+#include "vcl/Exceptions.h"
 #include "vcl/FormWindow.h"
 #include "vcl/SysUtils.h"
 
@@ -152,11 +153,7 @@ extern TScreen* Screen;
 // Runs Action and hands what it raises to Application->HandleException: a
 // handler that the backend calls lets no exception escape into it.
 template <class TAction> void CatchAndReport(TObject* Sender, const TAction& Action) {
-    try {
-        Action();
-    } catch (...) {
-        Application->HandleException(Sender);
-    }
+    CatchAll(Action, [Sender] { Application->HandleException(Sender); });
 }
 
 // The executable's base name: no folder, nothing from the first "." on,
