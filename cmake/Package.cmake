@@ -72,7 +72,7 @@ else()
     # Our own installer script (dist/windows/NSIS.template.in): CPack's
     # installs for all users and asks for administrator rights.
     list(PREPEND CMAKE_MODULE_PATH ${PROJECT_SOURCE_DIR}/dist/windows)
-    set(CPACK_NSIS_MUI_ICON ${PROJECT_BINARY_DIR}/platform/win32/MainIcon.ico)
+    set(CPACK_NSIS_MUI_ICON ${PROJECT_BINARY_DIR}/window/win32/MainIcon.ico)
     set(CPACK_NSIS_COMPRESSOR "/SOLID lzma")
     set(CPACK_NSIS_LEGAL_COPYRIGHT "${CLOCK_LEGAL_COPYRIGHT}")
 endif()

@@ -10,9 +10,7 @@ list(TRANSFORM win32_sources PREPEND ${PROJECT_SOURCE_DIR}/platform/win32/)
 add_library(clock_platform_win32_soak STATIC ${win32_sources})
 target_compile_definitions(clock_platform_win32_soak PRIVATE CLOCK_WIN32_TIMER_FLOOR_MS=1)
 target_link_libraries(clock_platform_win32_soak PUBLIC clock_platform user32 gdi32
-                      PRIVATE clock_options
-                      INTERFACE $<TARGET_OBJECTS:clock_win32_resources>)
-add_dependencies(clock_platform_win32_soak clock_win32_resources)
+                      PRIVATE clock_options)
 
 # More ticks than Wine's GDI table has entries (65,536), so that a leak of
 # one object a tick would run it out even if no figure showed it.
