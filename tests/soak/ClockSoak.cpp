@@ -2,8 +2,9 @@
 // timer, through the component layer and its message loop, for the number
 // of ticks in the first argument. Memory and the X resources that the
 // program holds must stay flat from tick 1,000 on. The figures are taken at
-// ticks 1,000, N / 10, N / 2 and N.
+// ticks 1,000, N / 10, N / 2 and N, counted from the window's first paint.
 
+#include "PaintWitness.h"
 #include "SoakDriver.h"
 #include "SoakSample.h"
 #include "XResourceProbe.h"
@@ -26,6 +27,9 @@ struct Soak {
     Samples Taken{};
     std::size_t TakenCount = 0;
     long Count = 0;
+    // The ticks that drew before the first paint; as many as the run's
+    // own make it fail.
+    long BeforePaint = 0;
 };
 
 double CpuSeconds() {
@@ -40,8 +44,15 @@ double CpuSeconds() {
 unsigned long ClientOf(TForm& form) { return form.Handle(); }
 
 // The figures are taken as a checkpoint tick arrives, before it draws: the
-// previous tick's requests have been flushed before the loop slept.
-void CountTick(Soak& soak, soak::XResourceProbe& probe) {
+// previous tick's requests have been flushed before the loop slept. The
+// count starts once the window has painted (see PaintWitness.h).
+void CountTick(Soak& soak, soak::XResourceProbe& probe, const soak::TPaintWitness& witness) {
+    if (!witness.Painted()) {
+        if (++soak.BeforePaint == soak.Ticks) {
+            Application->Terminate();
+        }
+        return;
+    }
     ++soak.Count;
     if (soak.TakenCount < soak.Checkpoints.size() &&
         soak.Count == soak.Checkpoints[soak.TakenCount]) {
@@ -53,9 +64,14 @@ void CountTick(Soak& soak, soak::XResourceProbe& probe) {
 }
 
 int Verdict(const Soak& soak, double cpuSeconds) {
+    if (soak.BeforePaint == soak.Ticks) {
+        std::printf("FAIL  the window was not painted within %ld ticks\n", soak.Ticks);
+        return 1;
+    }
     soak::PrintTable(soak.Taken);
-    std::printf("%ld ticks, %.1f us of CPU a tick\n", soak.Count,
-                cpuSeconds * 1e6 / static_cast<double>(soak.Count));
+    const long drawn = soak.BeforePaint + soak.Count;
+    std::printf("%ld ticks, %ld of them before the first paint, %.1f us of CPU a tick\n",
+                soak.Count, soak.BeforePaint, cpuSeconds * 1e6 / static_cast<double>(drawn));
     int faults = 0;
     for (const soak::SoakSample& sample : soak.Taken) {
         if (!sample.ResourcesRead || sample.ResidentKb < 0) {
@@ -89,7 +105,9 @@ int RunSoak(long ticks) {
         std::fprintf(stderr, "clock_soak: the X-Resource extension does not know the window\n");
         return 2;
     }
-    soak::CountTicksOf(*Form1->Timer1, [&soak, &probe] { CountTick(soak, probe); });
+    const soak::TPaintWitness witness(*Form1);
+    soak::CountTicksOf(*Form1->Timer1,
+                       [&soak, &probe, &witness] { CountTick(soak, probe, witness); });
     Form1->Show();
     const double cpuAtStart = CpuSeconds();
     while (!Application->Terminated()) {
