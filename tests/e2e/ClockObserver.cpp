@@ -1082,7 +1082,6 @@ int MinimiseRestore(char** argv) {
     };
     if (!drawing.AwaitNext(Sight::Face, After(timeout)))
         return fail("no tick drew the face before minimising");
-    const auto ticked = Clock::now();
     SendToRoot(window, Intern("WM_CHANGE_STATE"), IconicState, 0, 0);
     const bool minimised = WaitFor(timeout, [&] {
         return std::string(WmStateName(window)) == "Iconic" &&
@@ -1096,15 +1095,12 @@ int MinimiseRestore(char** argv) {
     std::fflush(stdout);
     if (!minimised)
         return fail("not minimised after WM_CHANGE_STATE");
-    // NOTE: while minimised, the ticks draw nothing that can be seen, yet
-    // they keep their phase: the restore is asked for just after a tick is
-    // due, so that its repaint has most of an interval before the next tick
-    // (a slow program, as under qemu, may take a good part of one for it).
-    // This wait places the request on the ticks' phase; it waits for nothing.
-    auto due = ticked + std::chrono::milliseconds(1000);
-    while (due < Clock::now())
-        due += std::chrono::milliseconds(1000);
-    std::this_thread::sleep_until(due + std::chrono::milliseconds(50));
+    // NOTE: an unmapped window's ticks draw nothing that Damage reports, so
+    // no later tick can be seen before the restore. The round began as a
+    // tick had drawn, and the restore is asked for as soon as the manager
+    // has minimised the window, which takes the manager a few milliseconds:
+    // the repaint has most of an interval before the next tick (a slow
+    // program, as under qemu, may take a good part of one for it).
     SendToRoot(window, Intern("_NET_ACTIVE_WINDOW"), 2, CurrentTime, 0);
     const bool restored = WaitFor(timeout, [&] {
         return std::string(WmStateName(window)) == "Normal" && Viewable(window) &&
