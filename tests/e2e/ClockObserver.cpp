@@ -987,6 +987,45 @@ bool HasState(Window window, const char* state) {
     return (" " + states + " ").find(std::string(" ") + state + " ") != std::string::npos;
 }
 
+// Until the client area is <width> x <height> and _NET_WM_STATE holds no
+// fullscreen: a manager that grants the state and a program that takes it
+// back change both, each with an event (ConfigureNotify, PropertyNotify).
+int WaitNotFullscreen(char** argv) {
+    display = OpenDisplay();
+    const Window window = WindowArg(argv[0]);
+    const auto width = static_cast<unsigned>(Number(argv[1]));
+    const auto height = static_cast<unsigned>(Number(argv[2]));
+    Watch(window);
+    return WaitFor(Number(argv[3]),
+                   [&] {
+                       const Geometry size = ClientGeometry(window);
+                       return size.Width == width && size.Height == height &&
+                              !HasState(window, "_NET_WM_STATE_FULLSCREEN");
+                   })
+               ? 0
+               : 1;
+}
+
+// Until the client areas of the two windows have their top-left corners at
+// the same point on the root; prints both. A frame's move comes as a
+// ConfigureNotify of an ancestor.
+int WaitSamePosition(char** argv) {
+    display = OpenDisplay();
+    const Window window = WindowArg(argv[0]);
+    const Window other = WindowArg(argv[1]);
+    WatchUp(window);
+    WatchUp(other);
+    Geometry at;
+    Geometry otherAt;
+    const bool same = WaitFor(Number(argv[2]), [&] {
+        at = ClientGeometry(window);
+        otherAt = ClientGeometry(other);
+        return at.X == otherAt.X && at.Y == otherAt.Y;
+    });
+    std::printf("%d,%d %d,%d\n", at.X, at.Y, otherAt.X, otherAt.Y);
+    return same ? 0 : 1;
+}
+
 // Until WM_STATE names the state (Normal, Iconic, Withdrawn).
 int WaitWmState(char** argv) {
     display = OpenDisplay();
@@ -1347,6 +1386,11 @@ const std::map<std::string, Command>& Commands() {
         {"wait-net-state",
          {3, "<id> <_NET_WM_STATE atom> <timeout-ms>",
           [](int, char** a) { return WaitNetState(a); }}},
+        {"wait-not-fullscreen",
+         {4, "<id> <width> <height> <timeout-ms>",
+          [](int, char** a) { return WaitNotFullscreen(a); }}},
+        {"wait-same-position",
+         {3, "<id> <other id> <timeout-ms>", [](int, char** a) { return WaitSamePosition(a); }}},
         {"wait-property",
          {3, "<id> <name> <timeout-ms>", [](int, char** a) { return WaitProperty(a); }}},
         {"find-wine-windows",
