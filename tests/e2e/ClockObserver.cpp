@@ -1008,22 +1008,37 @@ int WaitNotFullscreen(char** argv) {
 
 // Until the client areas of the two windows have their top-left corners at
 // the same point on the root; prints both. A frame's move comes as a
-// ConfigureNotify of an ancestor.
+// ConfigureNotify of an ancestor. NOTE: weston tells the X server where it
+// put a frame only when the window is next drawn; the other window's
+// background is drawn once more, as the wait starts, in case its last
+// drawing came before weston placed it.
 int WaitSamePosition(char** argv) {
     display = OpenDisplay();
     const Window window = WindowArg(argv[0]);
     const Window other = WindowArg(argv[1]);
     WatchUp(window);
     WatchUp(other);
+    XClearArea(display, other, 0, 0, 0, 0, False);
+    XSync(display, False);
     Geometry at;
     Geometry otherAt;
+    bool gone = false;
     const bool same = WaitFor(Number(argv[2]), [&] {
+        xErrorsExpected = true;
+        XWindowAttributes attributes;
+        gone = !XGetWindowAttributes(display, window, &attributes) ||
+               !XGetWindowAttributes(display, other, &attributes);
+        xErrorsExpected = false;
+        if (gone)
+            return true;
         at = ClientGeometry(window);
         otherAt = ClientGeometry(other);
         return at.X == otherAt.X && at.Y == otherAt.Y;
     });
     std::printf("%d,%d %d,%d\n", at.X, at.Y, otherAt.X, otherAt.Y);
-    return same ? 0 : 1;
+    if (gone)
+        std::cerr << "clock_observer: a window went before the two agreed\n";
+    return same && !gone ? 0 : 1;
 }
 
 // Until WM_STATE names the state (Normal, Iconic, Withdrawn).

@@ -245,8 +245,9 @@ expect_client_centred() {
     wait_window_manager || bad "the manager did not take a window after the plain one"
     # weston tells the X server where it put a frame only when the window is
     # next drawn (until then the server has the frame at 0,0): the clock's
-    # first tick, the plain window's restack. Each move of a frame comes as
-    # a ConfigureNotify, for which the observer waits until the two agree.
+    # first tick, the plain window's restack, and a drawing of the plain
+    # window's background that the observer asks for. Each move of a frame
+    # comes as a ConfigureNotify, for which it waits until the two agree.
     local places=""
     places=$("$OBSERVE" wait-same-position "$WIN" "$(<"$WORK/plain.id")" 30000) || true
     read_props "$WIN"
