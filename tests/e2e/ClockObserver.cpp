@@ -987,6 +987,60 @@ bool HasState(Window window, const char* state) {
     return (" " + states + " ").find(std::string(" ") + state + " ") != std::string::npos;
 }
 
+// Until the client area is <width> x <height> and _NET_WM_STATE holds no
+// fullscreen: a manager that grants the state and a program that takes it
+// back change both, each with an event (ConfigureNotify, PropertyNotify).
+int WaitNotFullscreen(char** argv) {
+    display = OpenDisplay();
+    const Window window = WindowArg(argv[0]);
+    const auto width = static_cast<unsigned>(Number(argv[1]));
+    const auto height = static_cast<unsigned>(Number(argv[2]));
+    Watch(window);
+    return WaitFor(Number(argv[3]),
+                   [&] {
+                       const Geometry size = ClientGeometry(window);
+                       return size.Width == width && size.Height == height &&
+                              !HasState(window, "_NET_WM_STATE_FULLSCREEN");
+                   })
+               ? 0
+               : 1;
+}
+
+// Until the client areas of the two windows have their top-left corners at
+// the same point on the root; prints both. A frame's move comes as a
+// ConfigureNotify of an ancestor. NOTE: weston tells the X server where it
+// put a frame only when the window is next drawn; the other window's
+// background is drawn once more, as the wait starts, in case its last
+// drawing came before weston placed it.
+int WaitSamePosition(char** argv) {
+    display = OpenDisplay();
+    const Window window = WindowArg(argv[0]);
+    const Window other = WindowArg(argv[1]);
+    WatchUp(window);
+    WatchUp(other);
+    XClearArea(display, other, 0, 0, 0, 0, False);
+    XSync(display, False);
+    Geometry at;
+    Geometry otherAt;
+    bool gone = false;
+    const bool same = WaitFor(Number(argv[2]), [&] {
+        xErrorsExpected = true;
+        XWindowAttributes attributes;
+        gone = !XGetWindowAttributes(display, window, &attributes) ||
+               !XGetWindowAttributes(display, other, &attributes);
+        xErrorsExpected = false;
+        if (gone)
+            return true;
+        at = ClientGeometry(window);
+        otherAt = ClientGeometry(other);
+        return at.X == otherAt.X && at.Y == otherAt.Y;
+    });
+    std::printf("%d,%d %d,%d\n", at.X, at.Y, otherAt.X, otherAt.Y);
+    if (gone)
+        std::cerr << "clock_observer: a window went before the two agreed\n";
+    return same && !gone ? 0 : 1;
+}
+
 // Until WM_STATE names the state (Normal, Iconic, Withdrawn).
 int WaitWmState(char** argv) {
     display = OpenDisplay();
@@ -1082,7 +1136,6 @@ int MinimiseRestore(char** argv) {
     };
     if (!drawing.AwaitNext(Sight::Face, After(timeout)))
         return fail("no tick drew the face before minimising");
-    const auto ticked = Clock::now();
     SendToRoot(window, Intern("WM_CHANGE_STATE"), IconicState, 0, 0);
     const bool minimised = WaitFor(timeout, [&] {
         return std::string(WmStateName(window)) == "Iconic" &&
@@ -1096,15 +1149,12 @@ int MinimiseRestore(char** argv) {
     std::fflush(stdout);
     if (!minimised)
         return fail("not minimised after WM_CHANGE_STATE");
-    // NOTE: while minimised, the ticks draw nothing that can be seen, yet
-    // they keep their phase: the restore is asked for just after a tick is
-    // due, so that its repaint has most of an interval before the next tick
-    // (a slow program, as under qemu, may take a good part of one for it).
-    // This wait places the request on the ticks' phase; it waits for nothing.
-    auto due = ticked + std::chrono::milliseconds(1000);
-    while (due < Clock::now())
-        due += std::chrono::milliseconds(1000);
-    std::this_thread::sleep_until(due + std::chrono::milliseconds(50));
+    // NOTE: an unmapped window's ticks draw nothing that Damage reports, so
+    // no later tick can be seen before the restore. The round began as a
+    // tick had drawn, and the restore is asked for as soon as the manager
+    // has minimised the window, which takes the manager a few milliseconds:
+    // the repaint has most of an interval before the next tick (a slow
+    // program, as under qemu, may take a good part of one for it).
     SendToRoot(window, Intern("_NET_ACTIVE_WINDOW"), 2, CurrentTime, 0);
     const bool restored = WaitFor(timeout, [&] {
         return std::string(WmStateName(window)) == "Normal" && Viewable(window) &&
@@ -1351,6 +1401,11 @@ const std::map<std::string, Command>& Commands() {
         {"wait-net-state",
          {3, "<id> <_NET_WM_STATE atom> <timeout-ms>",
           [](int, char** a) { return WaitNetState(a); }}},
+        {"wait-not-fullscreen",
+         {4, "<id> <width> <height> <timeout-ms>",
+          [](int, char** a) { return WaitNotFullscreen(a); }}},
+        {"wait-same-position",
+         {3, "<id> <other id> <timeout-ms>", [](int, char** a) { return WaitSamePosition(a); }}},
         {"wait-property",
          {3, "<id> <name> <timeout-ms>", [](int, char** a) { return WaitProperty(a); }}},
         {"find-wine-windows",

@@ -245,16 +245,14 @@ expect_client_centred() {
     wait_window_manager || bad "the manager did not take a window after the plain one"
     # weston tells the X server where it put a frame only when the window is
     # next drawn (until then the server has the frame at 0,0): the clock's
-    # first tick, the plain window's restack: both are read again until they
-    # agree.
-    wait_until 30 client_where_plain || true
-    expect_eq "client's top-left corner, where a plain window asking for $corner lands" \
-        "$(prop CLIENT_POSITION)" "$PLAIN_POSITION"
-}
-client_where_plain() {
-    PLAIN_POSITION=$("$OBSERVE" props "$(<"$WORK/plain.id")" | sed -n 's/^CLIENT_POSITION=//p')
+    # first tick, the plain window's restack, and a drawing of the plain
+    # window's background that the observer asks for. Each move of a frame
+    # comes as a ConfigureNotify, for which it waits until the two agree.
+    local places=""
+    places=$("$OBSERVE" wait-same-position "$WIN" "$(<"$WORK/plain.id")" 30000) || true
     read_props "$WIN"
-    [[ $(prop CLIENT_POSITION) == "$PLAIN_POSITION" ]]
+    expect_eq "client's top-left corner, where a plain window asking for $corner lands" \
+        "$(prop CLIENT_POSITION)" "${places#* }"
 }
 
 # The size hints pin the client area where no allowed actions are published.
@@ -269,13 +267,12 @@ expect_size_hints() {
 expect_no_fullscreen() {
     "$OBSERVE" fullscreen "$WIN"
     wait_window_manager || bad "the manager did not take a window after the fullscreen request"
-    wait_until 30 window_not_fullscreen || true
+    # A manager that grants the state first, and the clock that takes it
+    # back, each change the size and the state with an event.
+    "$OBSERVE" wait-not-fullscreen "$WIN" "$CLIENT_W" "$CLIENT_H" 30000 || true
+    read_props "$WIN"
     expect_eq "client size after asking for fullscreen" "$(prop CLIENT_SIZE)" "${CLIENT_W}x${CLIENT_H}"
     expect_word "_NET_WM_STATE" "$(prop _NET_WM_STATE)" _NET_WM_STATE_FULLSCREEN no
-}
-window_not_fullscreen() {
-    read_props "$WIN"
-    [[ $(prop CLIENT_SIZE) == "${CLIENT_W}x${CLIENT_H}" && " $(prop _NET_WM_STATE) " != *" _NET_WM_STATE_FULLSCREEN "* ]]
 }
 
 # The desktop's close, WM_DELETE_WINDOW, where it offers pagers none.

@@ -4,6 +4,7 @@
 // program holds must stay flat from tick 1,000 on. The figures are taken at
 // ticks 1,000, N / 10, N / 2 and N.
 
+#include "PaintWitness.h"
 #include "SoakDriver.h"
 #include "SoakSample.h"
 #include "XResourceProbe.h"
@@ -32,14 +33,20 @@ double CpuSeconds() {
 unsigned long ClientOf(TForm& form) { return form.Handle(); }
 
 // The previous tick's requests have been flushed before the loop slept.
-void CountTick(Soak& soak, soak::XResourceProbe& probe) {
-    soak.CountTick([&probe](long tick) { return soak::TakeSample(tick, probe, ClientOf(*Form1)); });
+void CountTick(Soak& soak, soak::XResourceProbe& probe, const soak::TPaintWitness& witness) {
+    soak.CountTick(witness.Painted(),
+                   [&probe](long tick) { return soak::TakeSample(tick, probe, ClientOf(*Form1)); });
 }
 
 int Verdict(const Soak& soak, double cpuSeconds) {
+    if (soak.NeverPainted()) {
+        std::printf("FAIL  the window was not painted within %ld ticks\n", soak.Ticks);
+        return 1;
+    }
     soak::PrintTable(soak.Taken);
-    std::printf("%ld ticks, %.1f us of CPU a tick\n", soak.Count,
-                cpuSeconds * 1e6 / static_cast<double>(soak.Count));
+    const long drawn = soak.BeforePaint + soak.Count;
+    std::printf("%ld ticks, %ld of them before the first paint, %.1f us of CPU a tick\n",
+                soak.Count, soak.BeforePaint, cpuSeconds * 1e6 / static_cast<double>(drawn));
     int faults = 0;
     for (const soak::SoakSample& sample : soak.Taken) {
         if (!sample.ResourcesRead || sample.ResidentKb < 0) {
@@ -71,7 +78,9 @@ int RunSoak(long ticks) {
         std::fprintf(stderr, "clock_soak: the X-Resource extension does not know the window\n");
         return 2;
     }
-    soak::CountTicksOf(*Form1->Timer1, [&soak, &probe] { CountTick(soak, probe); });
+    const soak::TPaintWitness witness(*Form1);
+    soak::CountTicksOf(*Form1->Timer1,
+                       [&soak, &probe, &witness] { CountTick(soak, probe, witness); });
     Form1->Show();
     const double cpuAtStart = CpuSeconds();
     while (!Application->Terminated()) {

@@ -26,7 +26,7 @@ int SoakMain(int argc, char** argv, const char* name, const std::function<int(lo
 void CountTicksOf(TTimer& timer, std::function<void()> onTick);
 
 // The ticks of a run and the figures taken at ticks 1,000, N / 10, N / 2
-// and N.
+// and N, counted from the window's first paint (PaintWitness.h).
 template <class TFigures> struct Soak {
     explicit Soak(long ticks)
         : Ticks(ticks), Checkpoints{kSettledTick, ticks / 10, ticks / 2, ticks} {}
@@ -36,10 +36,22 @@ template <class TFigures> struct Soak {
     std::array<TFigures, 4> Taken{};
     std::size_t TakenCount = 0;
     long Count = 0;
+    // The ticks that drew before the first paint; as many as the run's own
+    // end it, and fail it.
+    long BeforePaint = 0;
 
-    // Counts a tick and, at a checkpoint, takes the figures with take(tick):
-    // as the tick arrives, before it draws. The last tick ends the run.
-    template <class TTake> void CountTick(const TTake& take) {
+    bool NeverPainted() const { return BeforePaint == Ticks; }
+
+    // Counts a tick once the window has painted and, at a checkpoint, takes
+    // the figures with take(tick): as the tick arrives, before it draws. The
+    // last tick ends the run.
+    template <class TTake> void CountTick(bool painted, const TTake& take) {
+        if (!painted) {
+            if (++BeforePaint == Ticks) {
+                Application->Terminate();
+            }
+            return;
+        }
         ++Count;
         if (TakenCount < Checkpoints.size() && Count == Checkpoints[TakenCount]) {
             Taken[TakenCount++] = take(Count);

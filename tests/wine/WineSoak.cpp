@@ -9,6 +9,7 @@
 // _WINDOW leak a USER object of each kind instead, _TIMER a timer every
 // hundredth tick.
 
+#include "PaintWitness.h"
 #include "SoakDriver.h"
 #include "Win32ResourceProbe.h"
 
@@ -36,8 +37,8 @@ constexpr long long kHeapSlackBytes = 4096;
 
 using Soak = soak::Soak<soak::Win32Figures>;
 
-void CountTick(Soak& soak) {
-    soak.CountTick(soak::TakeFigures);
+void CountTick(Soak& soak, const soak::TPaintWitness& witness) {
+    soak.CountTick(witness.Painted(), soak::TakeFigures);
 #if defined(CLOCK_SOAK_LEAK_PEN)
     ::CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
 #elif defined(CLOCK_SOAK_LEAK_MENU)
@@ -47,7 +48,7 @@ void CountTick(Soak& soak) {
 #elif defined(CLOCK_SOAK_LEAK_TIMER)
     // Every hundredth tick only: thousands of timers would starve the ticks,
     // which come only when the queue holds nothing else.
-    if (soak.Count % 100 == 0) {
+    if (soak.Count != 0 && soak.Count % 100 == 0) {
         ::SetTimer(nullptr, 0, 1000, nullptr);
     }
 #endif
@@ -103,8 +104,12 @@ int CountGrowth(std::span<const soak::Win32Figures> samples) {
 }
 
 int Verdict(const Soak& soak) {
+    if (soak.NeverPainted()) {
+        std::printf("FAIL  the window was not painted within %ld ticks\n", soak.Ticks);
+        return 1;
+    }
     PrintTable(std::span(soak.Taken).first(soak.TakenCount));
-    std::printf("%ld ticks\n", soak.Count);
+    std::printf("%ld ticks, %ld of them before the first paint\n", soak.Count, soak.BeforePaint);
     if (soak.TakenCount != soak.Taken.size()) {
         std::printf("FAIL  the run ended before its last checkpoint\n");
         return 1;
@@ -144,7 +149,8 @@ int RunSoak(long ticks) {
     Application->CreateForm(Form1);
     // The first figures set up what reading them needs once.
     soak::TakeFigures(0);
-    soak::CountTicksOf(*Form1->Timer1, [&soak] { CountTick(soak); });
+    const soak::TPaintWitness witness(*Form1);
+    soak::CountTicksOf(*Form1->Timer1, [&soak, &witness] { CountTick(soak, witness); });
     Form1->Show();
     while (!Application->Terminated()) {
         Application->HandleMessage();
