@@ -3,6 +3,10 @@
 # users (the reliability drivers, tests/soak/run_soak.sh,
 # scripts/check-package.sh) and tests/x11/tick_syscalls.sh; run as a
 # command by the C++ backend tests (tests/x11/XvfbServer.cpp):
+#   x_session.sh display-server <dir> <width>x<height>
+#                                 starts Xvfb as start_x_session does, prints
+#                                 its display number and runs until SIGTERM,
+#                                 which ends the server with it
 #   x_session.sh window-manager <dir> <manager> [<rc.xml>]
 #                                 starts the manager on DISPLAY, waits until
 #                                 it handles requests, prints the leader of
@@ -364,6 +368,14 @@ program_command() { # <program> [<preload list>]
 if [[ ${BASH_SOURCE[0]} == "$0" ]]; then
     set -euo pipefail
     case ${1:-} in
+    display-server)
+        (($# == 3)) || exit 2
+        start_x_session "$2" "$3" >&2
+        # The trap runs as soon as the signal ends the wait.
+        trap 'stop_x_session; exit 0' TERM
+        echo "$DISPLAY_NUMBER"
+        wait "$XVFB_PID" || true
+        ;;
     window-manager)
         (($# >= 3)) || exit 2
         start_window_manager "$2" "$3" "${4:-}" >&2
@@ -374,7 +386,7 @@ if [[ ${BASH_SOURCE[0]} == "$0" ]]; then
         stop_process_group "$2"
         ;;
     *)
-        echo "usage: x_session.sh window-manager <dir> <manager> [<rc.xml>] | stop-window-manager <leader>" >&2
+        echo "usage: x_session.sh display-server <dir> <width>x<height> | window-manager <dir> <manager> [<rc.xml>] | stop-window-manager <leader>" >&2
         exit 2
         ;;
     esac

@@ -79,17 +79,23 @@ int Spawn(const Arguments& argv, int outputFd, pid_t* child, const std::string& 
 
 XvfbServer::~XvfbServer() { Kill(); }
 
-// -displayfd: the server takes the first free number and writes it once it
-// listens, so that servers starting at the same moment never race for one.
+// The server is started by tests/lib/x_session.sh, as every server of the
+// tests is: -displayfd, so that servers starting at the same moment never
+// race for a number. The script prints the number and runs until SIGTERM,
+// which ends the server with it.
 std::string XvfbServer::Start() {
-    constexpr int displayFd = 3;
-    const int fd = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten",
-                          "tcp", "-noreset", nullptr},
-                         displayFd, &server_);
+    char pattern[] = "/tmp/clock-x11-server.XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        return "mkdtemp failed";
+    }
+    directory_ = pattern;
+    const int fd =
+        Spawn({"bash", CLOCK_X_SESSION, "display-server", directory_.c_str(), "1024x768", nullptr},
+              STDOUT_FILENO, &server_);
     if (fd < 0) {
         return "pipe failed";
     }
-    std::string number = ReadLine(fd);
+    const std::string number = ReadLine(fd);
     close(fd);
     if (number.empty()) {
         Kill();
@@ -99,19 +105,15 @@ std::string XvfbServer::Start() {
     return {};
 }
 
-// NOTE: the manager is started by tests/lib/x_session.sh, the one start of
-// every window manager of the tests: the same home, settings and readiness
-// (clock_observer wait-wm) as the end-to-end runs. It prints the leader of
-// the manager's process group and leaves the manager running.
+// NOTE: the manager is started by tests/lib/x_session.sh too, the one start
+// of every window manager of the tests: the same home, settings and
+// readiness (clock_observer wait-wm) as the end-to-end runs. It prints the
+// leader of the manager's process group and leaves the manager running.
 std::string XvfbServer::StartWindowManager() {
-    char pattern[] = "/tmp/clock-x11-wm.XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-        return "mkdtemp failed";
-    }
-    directory_ = pattern;
     pid_t shell = 0;
-    const int fd = Spawn({"bash", CLOCK_X_SESSION, "window-manager", directory_.c_str(), "openbox"},
-                         STDOUT_FILENO, &shell, display_);
+    const int fd =
+        Spawn({"bash", CLOCK_X_SESSION, "window-manager", directory_.c_str(), "openbox", nullptr},
+              STDOUT_FILENO, &shell, display_);
     if (fd < 0) {
         return "pipe failed";
     }

@@ -6,8 +6,9 @@
 namespace x11test {
 
 // A private Xvfb on a display number that the server picks itself, at
-// 1024 x 768 x 24; optionally with openbox managing it, started as the
-// shell harness starts every window manager (tests/lib/x_session.sh).
+// 1024 x 768 x 24; optionally with openbox managing it. Both are started by
+// the shell harness (tests/lib/x_session.sh), as every server and window
+// manager of the tests is.
 class XvfbServer {
 public:
     XvfbServer() = default;
@@ -26,7 +27,7 @@ public:
 private:
     std::string display_;
     std::string directory_;
-    pid_t server_ = 0;
+    pid_t server_ = 0;        // the harness's process, which ends the server with it
     pid_t windowManager_ = 0; // the leader of its process group
 };
 
