@@ -8,7 +8,7 @@
 #include <X11/Xutil.h>
 #include <chrono>
 #include <cstdlib>
-#include <thread>
+#include <poll.h>
 
 namespace x11test {
 namespace {
@@ -71,13 +71,30 @@ protected:
         request.xclient.window = marker;
         request.xclient.message_type = AtomNamed(probe_, "_NET_REQUEST_FRAME_EXTENTS");
         request.xclient.format = 32;
+        XSelectInput(probe_, marker, PropertyChangeMask);
         XSendEvent(probe_, root, False, SubstructureRedirectMask | SubstructureNotifyMask,
                    &request);
-        const auto deadline = std::chrono::steady_clock::now() + 5s;
-        while (LongProperty(probe_, marker, "_NET_FRAME_EXTENTS").empty() &&
-               std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(5ms);
+        XFlush(probe_);
+        // The answer is the property's change on the marker; the deadline
+        // serves only to fail.
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        bool answered = false;
+        while (!answered) {
+            if (XPending(probe_) == 0) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now());
+                pollfd connection{ConnectionNumber(probe_), POLLIN, 0};
+                if (left.count() <= 0 ||
+                    poll(&connection, 1, static_cast<int>(left.count())) <= 0) {
+                    break;
+                }
+            }
+            XEvent event{};
+            XNextEvent(probe_, &event);
+            answered = event.type == PropertyNotify && event.xproperty.window == marker &&
+                       !LongProperty(probe_, marker, "_NET_FRAME_EXTENTS").empty();
         }
+        EXPECT_TRUE(answered) << "openbox did not answer _NET_REQUEST_FRAME_EXTENTS within 30 s";
         XDestroyWindow(probe_, marker);
         XSync(probe_, False);
     }
