@@ -77,7 +77,7 @@ protected:
         XFlush(probe_);
         // The answer is the property's change on the marker; the deadline
         // serves only to fail.
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         bool answered = false;
         while (!answered) {
             if (XPending(probe_) == 0) {
