@@ -142,6 +142,10 @@ bool X11Platform::NextEvent(XEvent& event) {
 void X11Platform::Translate(const XEvent& event, Message& message) {
     message.Kind = MessageKind::Other;
     message.Data[0] = static_cast<std::uintptr_t>(event.type);
+    if (event.xany.window == root_) {
+        MonitorsMayHaveChanged(event);
+        return;
+    }
     X11Window* window = FindByXid(event.xany.window);
     if (window == nullptr) {
         return;

@@ -5,6 +5,7 @@
 
 #include "platform/x11/x11_monitors.h"
 
+#include <X11/extensions/Xrandr.h>
 #include <algorithm>
 
 namespace platform::x11 {
@@ -119,6 +120,68 @@ void X11Platform::NotePlace(X11Window& window, const XConfigureEvent& event) {
     }
     window.Reported = place;
     window.PlaceReported = true;
+}
+
+// The root's structure events and RandR's screen changes: the monitors are
+// read again, and only a change of them brings windows back.
+void X11Platform::MonitorsMayHaveChanged(const XEvent& event) {
+    bool screenChange = randrEvents_ >= 0 && event.type == randrEvents_ + RRScreenChangeNotify;
+    if (screenChange) {
+        // Keeps Xlib's idea of the screen's size up to date.
+        XRRUpdateConfiguration(const_cast<XEvent*>(&event));
+    }
+    if (!screenChange && event.type != ConfigureNotify) {
+        return;
+    }
+    std::vector<Rect> monitors = Monitors(display_, root_);
+    if (monitors == monitors_) {
+        return;
+    }
+    monitors_ = std::move(monitors);
+    for (auto& [handle, window] : windows_) {
+        BringBack(*window);
+    }
+}
+
+// As Windows does with a window left off every display: once the monitors
+// have changed, a shown window of which less than half of the frame lies on
+// any one monitor is centred on the primary again, as when it first
+// appeared. One that still lies at least half on a monitor stays where the
+// user put it, and nothing moves a window while the monitors stay as they
+// are, however far off screen the user dragged it.
+void X11Platform::BringBack(X11Window& window) {
+    if (window.Withdrawn || window.Maximized || window.Manager.Maximized ||
+        window.Manager.Fullscreen) {
+        return;
+    }
+    Size outer = OuterSize(window);
+    Point corner = FrameCorner(window);
+    Rect frame{corner.X, corner.Y, corner.X + outer.Width, corner.Y + outer.Height};
+    long most = 0;
+    for (const Rect& monitor : monitors_) {
+        most = std::max(most, OverlapArea(frame, monitor));
+    }
+    if (2 * most >= long{outer.Width} * outer.Height) {
+        return;
+    }
+    const Rect& primary = monitors_.front();
+    Point offset = CenterOffset(SizeOf(primary), outer);
+    window.MovedByOthers = false;
+    MoveFrame(window, {primary.Left + offset.X, primary.Top + offset.Y});
+}
+
+// Where the frame's corner is: the place last asked for while the answer is
+// still to come (the manager may not have carried it out yet), else where
+// the server has the client, less the frame's left and top.
+Point X11Platform::FrameCorner(const X11Window& window) {
+    if (window.AnswerPending) {
+        return window.Corner;
+    }
+    int x = 0;
+    int y = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(display_, window.Xid, root_, 0, 0, &x, &y, &child);
+    return {x - static_cast<int>(window.Frame.Left), y - static_cast<int>(window.Frame.Top)};
 }
 
 } // namespace platform::x11

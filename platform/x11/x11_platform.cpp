@@ -126,6 +126,8 @@ X11Platform::X11Platform(Display* display)
     int errorBase = 0;
     XRenderQueryExtension(display_, &eventBase, &errorBase);
     InternAtoms(display_, atoms_);
+    randrEvents_ = WatchMonitors(display_, root_);
+    monitors_ = Monitors(display_, root_);
 }
 
 X11Platform::~X11Platform() {

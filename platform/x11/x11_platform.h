@@ -122,6 +122,9 @@ private:
     void MoveFrame(X11Window& window, Point corner);
     void Recenter(X11Window& window);
     void NotePlace(X11Window& window, const XConfigureEvent& event);
+    void MonitorsMayHaveChanged(const XEvent& event);
+    void BringBack(X11Window& window);
+    Point FrameCorner(const X11Window& window);
 
     // x11_fixed_size.cpp: the size the program sets, kept against the manager
     void ResizeClient(X11Window& window, Size size);
@@ -170,6 +173,10 @@ private:
     WindowHandle appWindow_ = 0;
     std::string appTitle_;
     std::vector<unsigned long> icon_; // _NET_WM_ICON: width, height, ARGB pixels
+    // The monitors as last read, the primary first, and RandR's first event
+    // number (-1 without RandR).
+    std::vector<Rect> monitors_;
+    int randrEvents_ = -1;
     WindowHandle nextMessageWindow_ = kFirstMessageWindow;
     bool quitPosted_ = false;
     int exitCode_ = 0;

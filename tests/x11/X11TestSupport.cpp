@@ -5,6 +5,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -111,20 +112,41 @@ bool FakeMonitors::Supported(Display* display) {
 FakeMonitors::FakeMonitors(Display* display, const std::vector<MonitorLayout>& monitors)
     : display_(display) {
     for (const MonitorLayout& wanted : monitors) {
-        XRRMonitorInfo* monitor = XRRAllocateMonitor(display, 0);
-        monitor->name = AtomNamed(display, wanted.Name);
-        monitor->primary = wanted.Primary;
-        monitor->x = wanted.Area.Left;
-        monitor->y = wanted.Area.Top;
-        monitor->width = wanted.Area.Right - wanted.Area.Left;
-        monitor->height = wanted.Area.Bottom - wanted.Area.Top;
-        monitor->mwidth = monitor->width / 4;
-        monitor->mheight = monitor->height / 4;
-        XRRSetMonitor(display, DefaultRootWindow(display), monitor);
-        XRRFreeMonitors(monitor);
-        names_.push_back(AtomNamed(display, wanted.Name));
+        Set(wanted);
     }
-    XSync(display, False);
+}
+
+void FakeMonitors::Set(const MonitorLayout& wanted) {
+    Atom name = AtomNamed(display_, wanted.Name);
+    if (std::find(names_.begin(), names_.end(), name) != names_.end()) {
+        Remove(wanted.Name);
+    }
+    XRRMonitorInfo* monitor = XRRAllocateMonitor(display_, wanted.HoldsOutput ? 1 : 0);
+    if (wanted.HoldsOutput) {
+        XRRScreenResources* resources =
+            XRRGetScreenResourcesCurrent(display_, DefaultRootWindow(display_));
+        monitor->outputs[0] = resources->outputs[0];
+        XRRFreeScreenResources(resources);
+    }
+    monitor->name = name;
+    monitor->primary = wanted.Primary;
+    monitor->x = wanted.Area.Left;
+    monitor->y = wanted.Area.Top;
+    monitor->width = wanted.Area.Right - wanted.Area.Left;
+    monitor->height = wanted.Area.Bottom - wanted.Area.Top;
+    monitor->mwidth = monitor->width / 4;
+    monitor->mheight = monitor->height / 4;
+    XRRSetMonitor(display_, DefaultRootWindow(display_), monitor);
+    names_.push_back(name);
+    XRRFreeMonitors(monitor);
+    XSync(display_, False);
+}
+
+void FakeMonitors::Remove(const char* name) {
+    Atom atom = AtomNamed(display_, name);
+    XRRDeleteMonitor(display_, DefaultRootWindow(display_), atom);
+    names_.erase(std::remove(names_.begin(), names_.end(), atom), names_.end());
+    XSync(display_, False);
 }
 
 FakeMonitors::~FakeMonitors() {

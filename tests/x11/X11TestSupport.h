@@ -65,11 +65,13 @@ void SendDeleteWindow(XDisplay* display, XWindow window);
 
 // RandR 1.5 monitors of the test's own making on a server, removed again
 // when it goes: they stand for monitors side by side, since Xvfb puts all
-// its screens at 0,0.
+// its screens at 0,0. The server's own monitor, which spans its screen,
+// stays beside them unless one of them holds its output.
 struct MonitorLayout {
     const char* Name = "";
     bool Primary = false;
     platform::Rect Area;
+    bool HoldsOutput = false;
 };
 
 class FakeMonitors {
@@ -80,6 +82,10 @@ public:
     FakeMonitors& operator=(const FakeMonitors&) = delete;
 
     static bool Supported(XDisplay* display);
+    // Adds a monitor, or puts a new one in place of the one of the same
+    // name (the server refuses to change a monitor in place).
+    void Set(const MonitorLayout& monitor);
+    void Remove(const char* name);
 
 private:
     XDisplay* display_;

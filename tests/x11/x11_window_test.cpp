@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <unistd.h>
 
@@ -357,6 +358,62 @@ TEST_F(WindowTest, ScreenIsThePrimaryMonitor) {
                               &x, &y, &child);
         EXPECT_EQ(x, c.Corner.X + 10) << c.Name;
         EXPECT_EQ(y, c.Corner.Y + 20) << c.Name;
+    }
+}
+
+// Once the monitors change, a window of which less than half lies on any
+// one of them comes back centred on the primary; nothing else moves it.
+TEST_F(WindowTest, WindowLeftOffTheMonitorsComesBackCentredOnThePrimary) {
+    if (!FakeMonitors::Supported(probe_)) {
+        GTEST_SKIP() << "the server has no RandR 1.5 monitors";
+    }
+    const platform::Rect leftArea{0, 0, 512, 768}, rightArea{512, 0, 1024, 768};
+    // The left monitor takes the server's output, so that no monitor spans
+    // the whole screen.
+    const MonitorLayout left{"left", false, leftArea, true}, right{"right", true, rightArea};
+    FakeMonitors monitors(probe_, {left, right});
+    const Size client = ClockStyle(app_).ClientSize;
+    const platform::Point centre{(512 - client.Width) / 2, (768 - client.Height) / 2};
+    const platform::Point onRight{512 + centre.X, centre.Y};
+    P().ShowWindow(clock_, platform::ShowCommand::Normal);
+    P().SetWindowPosition(clock_, centre);
+    struct Step {
+        const char* Name;
+        std::function<void()> Change;
+        platform::Point Expected;
+    };
+    const std::vector<Step> steps = {
+        {"placed in the primary's centre", [] {}, onRight},
+        {"the primary moves to the other monitor: it stays",
+         [&] { monitors.Set({"left", true, leftArea, true}); }, onRight},
+        {"dragged mostly off the screen: it stays while the monitors do not change",
+         [&] { XMoveWindow(probe_, static_cast<Window>(clock_), 1000, 300); }, {1000, 300}},
+        {"a monitor goes: the window mostly off comes back to the primary",
+         [&] { monitors.Remove("left"); }, onRight},
+        {"a monitor comes: the window on another stays",
+         [&] { monitors.Set({"left", true, leftArea, true}); }, onRight},
+        {"the monitor under it goes: centred on the primary",
+         [&] { monitors.Remove("right"); }, centre},
+    };
+    auto place = [&] {
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates(probe_, static_cast<Window>(clock_), DefaultRootWindow(probe_), 0, 0,
+                              &x, &y, &child);
+        return platform::Point{x, y};
+    };
+    for (const Step& step : steps) {
+        step.Change();
+        XSync(probe_, False);
+        // A close request sent last comes back last: once it has, every
+        // event of the change has been taken, and the round trip of
+        // GetScreenSize has the backend's requests carried out.
+        const int closes = handler_.Closes;
+        SendDeleteWindow(probe_, clock_);
+        ASSERT_TRUE(PumpUntil([&] { return handler_.Closes > closes; })) << step.Name;
+        P().GetScreenSize();
+        platform::Point at = place();
+        EXPECT_EQ(at, step.Expected) << step.Name << ": at " << at.X << "," << at.Y;
     }
 }
 
