@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # End-to-end tests of where the clock opens on a screen of several monitors:
 # centred with its frame on the primary monitor, and its error box kept on
-# the monitor of the clock; and of its frame under fluxbox, which makes the
+# the monitor of the clock, and brought back when the monitors change under
+# it (with no window manager and under openbox, xfwm4 and mutter); and of
+# its frame under fluxbox, which makes the
 # frame's size known only after the window is mapped. One line per case,
 # then "N passed, M failed".
 #
@@ -12,8 +14,9 @@
 # --setmonitor).
 #
 # Usage: run_monitors.sh <clock> <clock_observer> <window/MainIcon.txt> <screenshot dir>
-# Needs: Xvfb (xvfb), Xephyr (xserver-xephyr), openbox, fluxbox, xprop
-# (x11-utils), xrandr (x11-xserver-utils) and libfaketime.
+# Needs: Xvfb (xvfb), Xephyr (xserver-xephyr), openbox, fluxbox, xfwm4,
+# mutter, xprop and xdpyinfo (x11-utils), xrandr (x11-xserver-utils) and
+# libfaketime.
 set -euo pipefail
 
 if (($# != 4)); then
@@ -35,7 +38,7 @@ source "$HERE/../lib/driver.sh"
 # --- The servers ---
 
 # Xvfb of one screen, the window manager on it.
-start_xvfb() { # <width>x<height> openbox|fluxbox
+start_xvfb() { # <width>x<height> <manager>
     local rc=()
     [[ $2 != openbox ]] || rc=("$HERE/openbox-rc.xml")
     start_x_session "$WORK" "$1" "$2" "${rc[@]}"
@@ -98,11 +101,16 @@ case_larger_first_fluxbox() {
     opens_centred_on 0 0 1280 1024
 }
 
-primary_on_the_right() { # [openbox|fluxbox]
+# Two monitors side by side, the primary on the right. The left one holds
+# the server's output, so that no monitor spans the whole screen, as on a
+# machine with two screens.
+primary_on_the_right() { # [manager]
     if [[ -n ${1:-} ]]; then start_xvfb 2048x768 "$1"; else start_x_session "$WORK" 2048x768; fi || return 1
-    xrandr --setmonitor left 1024/271x768/203+0+0 none &&
-        xrandr --setmonitor '*right' 1024/271x768/203+1024+0 none
+    set_monitor left 1024/271x768/203+0+0 screen && set_monitor '*right' 1024/271x768/203+1024+0 none
 }
+
+# xrandr names on standard output the outputs that a monitor takes.
+set_monitor() { xrandr --setmonitor "$@" >/dev/null; } # <name> <geometry> <outputs>
 
 case_primary_on_the_right() {
     primary_on_the_right openbox || return 1
@@ -117,6 +125,59 @@ case_face_on_monitors() {
 case_one_screen_fluxbox() {
     start_xvfb 1024x768 fluxbox || return 1
     opens_centred_on 0 0 1024 768
+}
+
+# Centred with its frame, or, with no window manager, the window itself.
+expect_centred_on() { # <area x> <area y> <area width> <area height>
+    if [[ -n $MANAGER ]]; then
+        expect_frame_centred 1 "$@"
+        return
+    fi
+    local x=$(($1 + ($3 - CLIENT_W) / 2)) y=$(($2 + ($4 - CLIENT_H) / 2)) at what="the window centred on $3x$4+$1+$2"
+    if at=$("$OBSERVE" wait-position "$WIN" "$x" "$y" 0 30000); then
+        ok "$what: $at"
+    else
+        bad "$what: ${at:-nowhere}, expected $x,$y"
+    fi
+    read_props "$WIN"
+}
+
+clock_on_the_right() {
+    start_clock "$CLOCK" && find_clock || return 1
+    expect_centred_on 1024 0 1024 768
+}
+
+root_size() { xdpyinfo | awk '/dimensions:/ { print $2 }'; }
+
+# As when a laptop's external monitor is unplugged: the screen shrinks away
+# from under the clock, which comes back centred on the monitor left.
+# (xrandr then complains of the output that it cannot fit, once the screen
+# has shrunk.)
+case_screen_shrinks() {
+    primary_on_the_right "$MANAGER" && clock_on_the_right || return 1
+    xrandr --fb 1024x768 2>/dev/null || true
+    expect_eq "the screen after it shrank" "$(root_size)" 1024x768
+    expect_centred_on 0 0 1024 768
+}
+
+# The primary moves to the other monitor: the clock stays where it is, also
+# over the two ticks after the change. Then the monitor under it goes, and
+# it comes back centred on the primary.
+case_monitors_change() {
+    local before
+    primary_on_the_right "$MANAGER" && clock_on_the_right || return 1
+    before=$(prop CLIENT_POSITION)
+    xrandr --delmonitor left && set_monitor '*left' 1024/271x768/203+0+0 screen || {
+        bad "xrandr could not make the left monitor the primary"
+        return 1
+    }
+    "$OBSERVE" wait-picture "$WIN" next-face "$WORK/tick.ppm" 30000 >/dev/null &&
+        "$OBSERVE" wait-picture "$WIN" next-face "$WORK/tick.ppm" 30000 >/dev/null ||
+        bad "no two ticks drawn after the primary changed"
+    read_props "$WIN"
+    expect_eq "the clock after the primary moved to the other monitor" "$(prop CLIENT_POSITION)" "$before"
+    xrandr --delmonitor right
+    expect_centred_on 0 0 1024 768
 }
 
 # Each tick of a clock some 8000 years ahead fails ("Invalid argument to
@@ -158,6 +219,9 @@ require openbox openbox
 require fluxbox fluxbox
 require xprop x11-utils
 require xrandr x11-xserver-utils
+require xdpyinfo x11-utils
+require xfwm4 xfwm4
+require mutter mutter
 [[ -x $CLOCK ]] || {
     echo "$DRIVER: no program at $CLOCK" >&2
     exit 1
@@ -177,3 +241,10 @@ monitor_case "RandR primary on the right: on the primary" case_primary_on_the_ri
 monitor_case "two monitors: the face at 10:10:30" case_face_on_monitors
 monitor_case "one screen under fluxbox: the frame centred" case_one_screen_fluxbox
 monitor_case "error box on the clock's monitor" case_error_box
+# The monitors change under a clock with no window manager, and under
+# openbox, xfwm4 and mutter (MANAGER).
+for MANAGER in "" openbox xfwm4 mutter; do
+    under=${MANAGER:-no manager}
+    monitor_case "$under: the screen shrinks under the clock: back on the primary" case_screen_shrinks
+    monitor_case "$under: the primary changes, then the clock's monitor goes" case_monitors_change
+done
