@@ -2,7 +2,8 @@
 # End-to-end tests of where the clock opens on a screen of several monitors:
 # centred with its frame on the primary monitor, and its error box kept on
 # the monitor of the clock, and brought back when the monitors change under
-# it (with no window manager and under openbox, xfwm4 and mutter); and of
+# it (with no window manager, under openbox, xfwm4 and mutter, and when
+# sway's scale changes); and of
 # its frame under fluxbox, which makes the
 # frame's size known only after the window is mapped. One line per case,
 # then "N passed, M failed".
@@ -15,7 +16,7 @@
 #
 # Usage: run_monitors.sh <clock> <clock_observer> <window/MainIcon.txt> <screenshot dir>
 # Needs: Xvfb (xvfb), Xephyr (xserver-xephyr), openbox, fluxbox, xfwm4,
-# mutter, xprop and xdpyinfo (x11-utils), xrandr (x11-xserver-utils) and
+# mutter, sway with Xwayland (tests/lib/desktops.sh), xprop and xdpyinfo (x11-utils), xrandr (x11-xserver-utils) and
 # libfaketime.
 set -euo pipefail
 
@@ -127,9 +128,10 @@ case_one_screen_fluxbox() {
     opens_centred_on 0 0 1024 768
 }
 
-# Centred with its frame, or, with no window manager, the window itself.
+# Centred with its frame, or, with no window manager or none that tells
+# the frame, the window itself.
 expect_centred_on() { # <area x> <area y> <area width> <area height>
-    if [[ -n $MANAGER ]]; then
+    if [[ -n $MANAGER && " ${DESKTOP_LIMITS[$MANAGER]:-} " != *" frame-extents "* ]]; then
         expect_frame_centred 1 "$@"
         return
     fi
@@ -145,6 +147,14 @@ expect_centred_on() { # <area x> <area y> <area width> <area height>
 clock_on_the_right() {
     start_clock "$CLOCK" && find_clock || return 1
     expect_centred_on 1024 0 1024 768
+}
+
+# The clock has handled what the server told it before a tick that it
+# drew after the one under way: it reads its events before its timers.
+two_ticks_later() { # <what happened>
+    "$OBSERVE" wait-picture "$WIN" next-face "$WORK/tick.ppm" 30000 >/dev/null &&
+        "$OBSERVE" wait-picture "$WIN" next-face "$WORK/tick.ppm" 30000 >/dev/null ||
+        bad "no two ticks drawn after $1"
 }
 
 root_size() { xdpyinfo | awk '/dimensions:/ { print $2 }'; }
@@ -171,13 +181,32 @@ case_monitors_change() {
         bad "xrandr could not make the left monitor the primary"
         return 1
     }
-    "$OBSERVE" wait-picture "$WIN" next-face "$WORK/tick.ppm" 30000 >/dev/null &&
-        "$OBSERVE" wait-picture "$WIN" next-face "$WORK/tick.ppm" 30000 >/dev/null ||
-        bad "no two ticks drawn after the primary changed"
+    two_ticks_later "the primary changed"
     read_props "$WIN"
     expect_eq "the clock after the primary moved to the other monitor" "$(prop CLIENT_POSITION)" "$before"
     xrandr --delmonitor right
     expect_centred_on 0 0 1024 768
+}
+
+# sway's output goes to twice the scale, as a user sets it for a HiDPI
+# screen: the X screen halves to 512x384, and the clock, now mostly off it,
+# comes back centred. Back at scale 1 it stays, wholly on the screen.
+case_sway_scale() {
+    local sockets before
+    MANAGER=sway
+    start_x_session "$WORK" 1024x768 sway && start_clock "$CLOCK" && find_clock || return 1
+    expect_centred_on 0 0 1024 768
+    sockets=("$WORK"/runtime/sway-ipc.*.sock)
+    swaymsg -s "${sockets[0]}" output HEADLESS-1 scale 2 >/dev/null || {
+        bad "swaymsg could not set the scale"
+        return 1
+    }
+    expect_centred_on 0 0 512 384
+    before=$(prop CLIENT_POSITION)
+    swaymsg -s "${sockets[0]}" output HEADLESS-1 scale 1 >/dev/null
+    two_ticks_later "the scale went back"
+    read_props "$WIN"
+    expect_eq "the clock after the scale went back to 1" "$(prop CLIENT_POSITION)" "$before"
 }
 
 # Each tick of a clock some 8000 years ahead fails ("Invalid argument to
@@ -222,6 +251,7 @@ require xrandr x11-xserver-utils
 require xdpyinfo x11-utils
 require xfwm4 xfwm4
 require mutter mutter
+require sway sway
 [[ -x $CLOCK ]] || {
     echo "$DRIVER: no program at $CLOCK" >&2
     exit 1
@@ -248,3 +278,4 @@ for MANAGER in "" openbox xfwm4 mutter; do
     monitor_case "$under: the screen shrinks under the clock: back on the primary" case_screen_shrinks
     monitor_case "$under: the primary changes, then the clock's monitor goes" case_monitors_change
 done
+monitor_case "sway: the output's scale doubles under the clock, then goes back" case_sway_scale
