@@ -263,8 +263,14 @@ expect_size_hints() {
 }
 
 # A key binding or a pager asks for fullscreen: the window keeps its size
-# and gets no fullscreen state, or loses it again at once.
+# and its place and gets no fullscreen state, or loses it again at once.
 expect_no_fullscreen() {
+    local before at
+    # weston tells the X server where it put a frame only when the window is
+    # next drawn: the place is read after a tick has drawn.
+    wait_face 30000 || bad "no face drawn within 30 s before the fullscreen request"
+    read_props "$WIN"
+    before=$(prop CLIENT_POSITION)
     "$OBSERVE" fullscreen "$WIN"
     wait_window_manager || bad "the manager did not take a window after the fullscreen request"
     # A manager that grants the state first, and the clock that takes it
@@ -273,6 +279,11 @@ expect_no_fullscreen() {
     read_props "$WIN"
     expect_eq "client size after asking for fullscreen" "$(prop CLIENT_SIZE)" "${CLIENT_W}x${CLIENT_H}"
     expect_word "_NET_WM_STATE" "$(prop _NET_WM_STATE)" _NET_WM_STATE_FULLSCREEN no
+    # The next tick's drawing brings weston's place of the frame; the clock's
+    # own move back, where it makes one, comes as a ConfigureNotify.
+    wait_face 30000 || bad "no face drawn within 30 s after the fullscreen request"
+    at=$("$OBSERVE" wait-position "$WIN" "${before%,*}" "${before#*,}" 0 30000) || true
+    expect_eq "client's top-left corner after asking for fullscreen" "$at" "$before"
 }
 
 # The desktop's close, WM_DELETE_WINDOW, where it offers pagers none.
