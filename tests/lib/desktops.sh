@@ -268,8 +268,8 @@ expect_no_fullscreen() {
     read_props "$WIN"
     expect_eq "client size after asking for fullscreen" "$(prop CLIENT_SIZE)" "${CLIENT_W}x${CLIENT_H}"
     expect_word "_NET_WM_STATE" "$(prop _NET_WM_STATE)" _NET_WM_STATE_FULLSCREEN no
-    # The next tick's drawing brings weston's place of the frame; the clock's
-    # own move back, where it makes one, comes as a ConfigureNotify.
+    # The next tick's drawing brings weston's place of the frame; a move, the
+    # manager's or the clock's, comes as a ConfigureNotify.
     wait_face 30000 || bad "no face drawn within 30 s after the fullscreen request"
     at=$("$OBSERVE" wait-position "$WIN" "${before%,*}" "${before#*,}" 0 30000) || true
     expect_eq "client's top-left corner after asking for fullscreen" "$at" "$before"
