@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <poll.h>
 
 namespace platform::x11 {
 
@@ -27,6 +28,16 @@ Bool IsEventOf(Display*, XEvent* event, XPointer argument) {
     std::memcpy(&xid, argument, sizeof xid);
     return event->xany.window == xid;
 }
+
+// NOLINTNEXTLINE(readability-non-const-parameter)
+Bool IsDestructionOf(Display*, XEvent* event, XPointer argument) {
+    ::Window xid = 0;
+    std::memcpy(&xid, argument, sizeof xid);
+    return event->type == DestroyNotify && event->xdestroywindow.window == xid;
+}
+
+// How long a manager may take to destroy its frame of a destroyed window.
+constexpr std::int64_t kFrameDestroyWait = 1'000'000'000;
 
 } // namespace
 
@@ -195,15 +206,24 @@ X11DeviceContext* X11Platform::DeviceContextOf(X11Window& window) {
 // caller's choosing; XCB can, on the same connection. (weston tells the X
 // server where it put the frame only when the window is next drawn: until
 // the first tick the server has the frame at 0,0, wherever it is shown.)
-void X11Platform::Recreate(X11Window& window) {
+// A window that a manager framed is created again only once the manager
+// has destroyed the frame: until then it may still handle the old window by
+// its id (weston moves it out of the frame), and would handle the new one.
+void X11Platform::Recreate(X11Window& window, ::Window frame) {
     if (window.Dc != nullptr) {
         window.Dc->ReleaseDrawable();
+    }
+    if (frame != 0) {
+        XSelectInput(display_, frame, StructureNotifyMask);
     }
     XDestroyWindow(display_, window.Xid);
     // Once the server has answered, every event of the old window is in
     // the queue, and none of them says anything of the new one.
     XSync(display_, False);
     DropEventsOf(window.Xid);
+    if (frame != 0) {
+        WaitDestroyed(frame);
+    }
     const std::uint32_t values[] = {static_cast<std::uint32_t>(window.Background), 0, ForgetGravity,
                                     static_cast<std::uint32_t>(window.EventMask)};
     xcb_create_window(
@@ -226,6 +246,20 @@ void X11Platform::Recreate(X11Window& window) {
         window.Dc->BindDrawable();
     }
     window.Damage.reset(XCreateRegion());
+}
+
+void X11Platform::WaitDestroyed(::Window xid) {
+    std::int64_t deadline = MonotonicNow() + kFrameDestroyWait;
+    XEvent event;
+    while (!XCheckIfEvent(display_, &event, IsDestructionOf, reinterpret_cast<XPointer>(&xid))) {
+        std::int64_t remaining = deadline - MonotonicNow();
+        if (remaining <= 0) {
+            break;
+        }
+        pollfd connection{ConnectionNumber(display_), POLLIN, 0};
+        poll(&connection, 1, static_cast<int>((remaining + 999'999) / 1'000'000));
+    }
+    DropEventsOf(xid);
 }
 
 void X11Platform::DropEventsOf(::Window xid) {

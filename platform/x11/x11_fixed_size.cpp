@@ -85,8 +85,43 @@ void X11Platform::UndoManagerStates(X11Window& window) {
     }
     if (fullscreen && window.SizeRefusals < kSizeRefusals) {
         ++window.SizeRefusals;
+        if (window.Reparented && !window.PlaceReported) {
+            ShowAgainAtCorner(window);
+            return;
+        }
         ChangeNetWmState(window, false, atoms_.NetWmStateFullscreen, 0);
     }
+}
+
+// NOTE: weston (10) reports no place of a window that it framed (no
+// synthetic ConfigureNotify) and takes no move of one that is mapped; when a
+// window leaves the fullscreen state, it puts the corner of the frame's
+// shadow where the frame's corner was (32,32 up and left, each time). A
+// window of fixed size that such a manager makes fullscreen is shown again
+// where the program last placed it, as at its first map, with its own
+// size: weston forgets the state with the window it destroys. A move by
+// the user goes unseen there, so the window comes back to the program's
+// place.
+void X11Platform::ShowAgainAtCorner(X11Window& window) {
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display_, window.Xid, &root, &parent, &children, &count) == 0) {
+        return;
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    // The program hears of the size when the new window's is reported.
+    Size shown = window.Client;
+    window.Client = window.Asked;
+    Recreate(window, parent != root_ ? parent : 0);
+    window.Client = shown;
+    window.Withdrawn = true;
+    window.Reparented = false;
+    window.Manager = {};
+    Map(window, NormalState, false);
 }
 
 } // namespace platform::x11

@@ -90,7 +90,8 @@ private:
     // A window that the program holds: its handle is trusted.
     X11Window& WindowOf(WindowHandle window);
     ::Window CreateXWindow(Point position, Size size, long eventMask);
-    void Recreate(X11Window& window);
+    void Recreate(X11Window& window, ::Window frame = 0);
+    void WaitDestroyed(::Window xid);
     void DropEventsOf(::Window xid);
     void Map(X11Window& window, int initialState, bool maximized);
     void Destroyed(const X11Window& window);
@@ -130,6 +131,7 @@ private:
     void ResizeClient(X11Window& window, Size size);
     void KeepFixedSize(X11Window& window, Size size);
     void UndoManagerStates(X11Window& window);
+    void ShowAgainAtCorner(X11Window& window);
 
     // x11_loop.cpp
     bool NextEvent(XEvent& event);

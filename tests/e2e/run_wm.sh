@@ -8,8 +8,9 @@
 #   <manager>       one of mutter kwin_x11 xfwm4 fluxbox openbox, or of the
 #                   desktops i3 sway kwin_wayland mutter_wayland weston sway_x2
 #                   (tests/lib/desktops.sh)
-#   <results file>  gets a line per case: its name, PASS, LACKS or FAIL, the first
-#                   failure or what the desktop lacks
+#   <results file>  gets a line per case: its name, PASS, LACKS or FAIL, and
+#                   the first failure, the protocols that the desktop lacks,
+#                   or how a pass was checked
 # Needs: Xvfb (xvfb), the manager (tests/lib/x_session.sh), libfaketime and,
 # for the PNG screenshots, convert (imagemagick).
 set -euo pipefail
@@ -33,7 +34,6 @@ SCREEN_W=1024 SCREEN_H=768
 CLIENT_W=138 CLIENT_H=136
 COVER_PID=""
 source "$HERE/../lib/driver.sh"
-desktop_sizes "$WINDOW_MANAGER"
 
 # The next case's window may get the id of this one's: the manager is to be
 # done with it first.
@@ -111,7 +111,11 @@ case_above_later_window() {
         bad "the other window ($cover_size at $cover_at) does not cover the clock ($size at $position)"
     fi
     expect_eq "the clock's frame in the stacking order" "$("$OBSERVE" stacking "$WIN" "$cover")" above
-    ! desktop_lacks "$WINDOW_MANAGER" screen-pixels || return 0
+    if desktop_brings_x "$WINDOW_MANAGER"; then
+        echo "  the desktop's Xwayland is rootless: its root window holds no picture of the screen"
+        CHECKED_BY="stacking order"
+        return 0
+    fi
     # A compositing manager (mutter) may shift the colours a little, and
     # show the clock's repaint after the clock drew it: the picture of the
     # clock's place on the screen is taken once the screen's drawing shows
@@ -156,14 +160,7 @@ case_face() {
         bad "no face drawn within 30 s"
         return 1
     }
-    # The table holds the face of the standard size; a scaled desktop's face
-    # is drawn to its own size, whose ends the hand sweep of the unit tests
-    # holds.
-    if [[ ${CLIENT_W}x${CLIENT_H} == 138x136 ]]; then
-        expect_face "$WORK/$WINDOW_MANAGER-face-10-10-30.ppm" 10:10:30 x11
-    else
-        ok "a whole face of ${CLIENT_W}x${CLIENT_H} drawn (the pixel table is of 138x136)"
-    fi
+    expect_face "$WORK/$WINDOW_MANAGER-face-10-10-30.ppm" 10:10:30 x11
 }
 
 # Closed as the manager's close button closes it.
@@ -180,10 +177,11 @@ start_x || {
     printf 'start\tFAIL\t%s did not start\n' "$WINDOW_MANAGER" >>"$RESULTS"
     exit 1
 }
-run_case "title \"Clock\" and size" case_title_and_size
-run_case "above a window opened later" case_above_later_window
-run_case "centred with its frame" case_centred
+# The names are the columns of README.md's table of desktops.
+run_case "title, size" case_title_and_size
+run_case "above a later window" case_above_later_window
+run_case "centred" case_centred
 run_case "no maximise, resize, fullscreen" case_no_maximise_or_resize
-run_case "minimise, restore, face" case_minimise_restore
+run_case "minimise, restore" case_minimise_restore
 run_case "face at 10:10:30" case_face
-run_case "close: exit code 0" case_close
+run_case "close, exit 0" case_close

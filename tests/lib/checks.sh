@@ -1,8 +1,8 @@
 # The one bookkeeping of checks, sourced by every driver that checks
 # something: tests/lib/driver.sh (the end-to-end and Wine runs),
 # tests/reliability/common.sh (the reliability drivers and the soak), and
-# scripts/check-package.sh; tests/e2e/run_wm_matrix.sh counts its table's
-# cells with it.
+# scripts/check-package.sh; tests/e2e/run_wm_matrix.sh checks its table's
+# results with it.
 #
 # Provides:
 #   ok <text>, bad <text>       a check passed or failed, one line each;
@@ -26,10 +26,11 @@
 #                    the X session and the driver's driver_cleanup)
 #   RESULTS          a file that gets one line per case: its name, PASS,
 #                    LACKS (what the desktop does not offer was left out,
-#                    LACKING) or FAIL, and the first failure or what was left
-#                    out, separated by tabs
+#                    LACKING) or FAIL, and the first failure, what was left
+#                    out, or for a pass how it was checked where the case
+#                    says (CHECKED_BY), separated by tabs
 
-passed=0 failed=0 faults=0 CASE="" FIRST_FAULT=""
+passed=0 failed=0 faults=0 CASE="" FIRST_FAULT="" CHECKED_BY=""
 
 ok() {
     echo "  ok    $*"
@@ -68,7 +69,7 @@ check() { # <what> <command...>
 
 run_case() { # <name> <function>
     local verdict=PASS
-    CASE=$1 faults=0 FIRST_FAULT="" LACKING=""
+    CASE=$1 faults=0 FIRST_FAULT="" LACKING="" CHECKED_BY=""
     echo "--- $1"
     "$2" || { ((faults > 0)) || bad "the case ended early"; }
     if declare -F case_stop >/dev/null; then case_stop; fi
@@ -79,7 +80,7 @@ run_case() { # <name> <function>
         verdict=LACKS
     fi
     echo "$verdict  $1"
-    [[ -z ${RESULTS:-} ]] || printf '%s\t%s\t%s\n' "$1" "$verdict" "${FIRST_FAULT:-$LACKING}" >>"$RESULTS"
+    [[ -z ${RESULTS:-} ]] || printf '%s\t%s\t%s\n' "$1" "$verdict" "${FIRST_FAULT:-${LACKING:-$CHECKED_BY}}" >>"$RESULTS"
     CASE=""
 }
 

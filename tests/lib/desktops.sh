@@ -14,18 +14,17 @@
 #                                XVFB_PID (the same group when the desktop
 #                                brings its X server); XAUTHORITY when its
 #                                X server wants a cookie
-#   desktop_sizes <name>         sets SCREEN_W, SCREEN_H, CLIENT_W and
-#                                CLIENT_H for a desktop at another scale
 #   desktop_lacks <name> <what>  whether the desktop does not offer <what>
-#                                (DESKTOP_LIMITS); prints it, and adds it to
-#                                LACKING for the case's report line
+#                                (DESKTOP_LIMITS); prints it, and adds its
+#                                protocol to LACKING for the case's report
+#                                line
 #
 # Each desktop_<name> function starts one and sets DISPLAY and
 # DESKTOP_GROUP. A start waits for the desktop to name its X display and to
 # manage windows there, with one generous deadline that only fails it; a
 # desktop that ends on its way fails at once, its log in <dir>/wm.log.
 # Needs: i3 (i3-wm), sway, kwin_wayland (kwin-wayland), mutter, weston,
-# Xwayland (xwayland), dbus-run-session (dbus), xhost and xrdb
+# Xwayland (xwayland), dbus-run-session (dbus), xhost
 # (x11-xserver-utils), setpriv (util-linux) and, as root, useradd (passwd).
 
 DESKTOPS=(i3 sway kwin_wayland mutter_wayland weston sway_x2)
@@ -37,19 +36,17 @@ DESKTOP_GROUP="" LACKING=""
 # What each desktop itself does not offer, a word each (see DESKTOP_LIMIT).
 declare -gA DESKTOP_LIMITS=(
     [i3]="above allowed-actions minimise"
-    [sway]="above frame-extents allowed-actions minimise wm-close screen-pixels"
-    [kwin_wayland]="screen-pixels"
-    [mutter_wayland]="screen-pixels"
-    [sway_x2]="above frame-extents allowed-actions minimise wm-close screen-pixels"
-    [weston]="above frame-extents allowed-actions minimise wm-close screen-pixels"
+    [sway]="above frame-extents allowed-actions minimise wm-close"
+    [sway_x2]="above frame-extents allowed-actions minimise wm-close"
+    [weston]="above frame-extents allowed-actions minimise wm-close"
 )
+# The protocol that the table names, and what a user sees.
 declare -gA DESKTOP_LIMIT=(
-    [above]="keeps no window above another floating window"
-    [frame-extents]="publishes no _NET_FRAME_EXTENTS: the clock centres its client area, not its frame"
-    [allowed-actions]="publishes no _NET_WM_ALLOWED_ACTIONS; the size hints alone pin the size"
-    [minimise]="has no minimised state (WM_CHANGE_STATE to Iconic is not honoured)"
-    [wm-close]="has no _NET_CLOSE_WINDOW (wmctrl -c does nothing); WM_DELETE_WINDOW closes"
-    [screen-pixels]="runs a rootless Xwayland, whose root window holds no picture of the screen"
+    [above]="_NET_WM_STATE_ABOVE: keeps no window above another floating window"
+    [frame-extents]="_NET_FRAME_EXTENTS: publishes none; the clock centres its client area, not its frame"
+    [allowed-actions]="_NET_WM_ALLOWED_ACTIONS: publishes none; the size hints alone pin the size"
+    [minimise]="WM_CHANGE_STATE Iconic: has no minimised state"
+    [wm-close]="_NET_CLOSE_WINDOW: wmctrl -c does nothing; WM_DELETE_WINDOW closes"
 )
 
 desktop_named() { [[ " ${DESKTOPS[*]} " == *" ${1:-} "* ]]; } # <name>
@@ -58,14 +55,7 @@ desktop_brings_x() { desktop_named "${1:-}" && [[ $1 != i3 ]]; } # <name>
 desktop_lacks() { # <name> <what>
     [[ " ${DESKTOP_LIMITS[$1]:-} " == *" $2 "* ]] || return 1
     echo "  lacks $1 ${DESKTOP_LIMIT[$2]}"
-    LACKING="${LACKING:+$LACKING; }${DESKTOP_LIMIT[$2]}"
-}
-
-desktop_sizes() { # <name>
-    # Twice the scale: the form at 192 pixels per inch (MulDiv by the text
-    # height 25 over 13) on an X screen of the layout's size.
-    [[ $1 == sway_x2 ]] || return 0
-    CLIENT_W=265 CLIENT_H=262
+    LACKING="${LACKING:+$LACKING, }${DESKTOP_LIMIT[$2]%%:*}"
 }
 
 start_desktop() { # <dir> <name>
@@ -179,11 +169,10 @@ desktop_sway() { # <dir> [scale]
 }
 
 # Twice the scale: an output of 2048x1536 device pixels, 1024x768 in the
-# layout and in X, and the resource that tells X programs their pixels per
-# inch, as a HiDPI setup sets it.
+# layout and in X, as sway sets it up; sway sets no Xft.dpi, so the clock
+# opens at its size at 96 pixels per inch, which sway shows doubled.
 desktop_sway_x2() { # <dir>
-    desktop_sway "$1" 2 || return 1
-    echo 'Xft.dpi: 192' | xrdb -merge
+    desktop_sway "$1" 2
 }
 
 # kwin_wayland on a virtual output, on a session bus of its own. Debian's
@@ -263,8 +252,14 @@ expect_size_hints() {
 }
 
 # A key binding or a pager asks for fullscreen: the window keeps its size
-# and gets no fullscreen state, or loses it again at once.
+# and its place and gets no fullscreen state, or loses it again at once.
 expect_no_fullscreen() {
+    local before at
+    # weston tells the X server where it put a frame only when the window is
+    # next drawn: the place is read after a tick has drawn.
+    wait_face 30000 || bad "no face drawn within 30 s before the fullscreen request"
+    read_props "$WIN"
+    before=$(prop CLIENT_POSITION)
     "$OBSERVE" fullscreen "$WIN"
     wait_window_manager || bad "the manager did not take a window after the fullscreen request"
     # A manager that grants the state first, and the clock that takes it
@@ -273,6 +268,11 @@ expect_no_fullscreen() {
     read_props "$WIN"
     expect_eq "client size after asking for fullscreen" "$(prop CLIENT_SIZE)" "${CLIENT_W}x${CLIENT_H}"
     expect_word "_NET_WM_STATE" "$(prop _NET_WM_STATE)" _NET_WM_STATE_FULLSCREEN no
+    # The next tick's drawing brings weston's place of the frame; a move, the
+    # manager's or the clock's, comes as a ConfigureNotify.
+    wait_face 30000 || bad "no face drawn within 30 s after the fullscreen request"
+    at=$("$OBSERVE" wait-position "$WIN" "${before%,*}" "${before#*,}" 0 30000) || true
+    expect_eq "client's top-left corner after asking for fullscreen" "$at" "$before"
 }
 
 # The desktop's close, WM_DELETE_WINDOW, where it offers pagers none.
