@@ -770,6 +770,15 @@ bool Shows(const Picture& picture, const Rgb& colour) {
 // before it (under an emulator) shows no label yet.
 enum class Sight { Face, PaintedFace, Blank, BlankOrFace, Label, LabelNear };
 
+// Whether a pixel from (left, top) to the picture's end is of the kind.
+template <typename Kind> bool ShowsNear(const Picture& picture, int left, int top, Kind kind) {
+    for (int y = top; y < picture.Height; ++y)
+        for (int x = left; x < picture.Width; ++x)
+            if (kind(picture.At(x, y)))
+                return true;
+    return false;
+}
+
 Sight SightArg(const std::string& text) {
     if (text == "face")
         return Sight::Face;
@@ -795,13 +804,14 @@ bool IsSight(const Picture& picture, Sight sight) {
     case Sight::Label:
         return Shows(picture, LabelAqua);
     case Sight::LabelNear: // as a compositing manager may shift it a little
-        for (int y = 120; y < picture.Height; ++y)
-            for (int x = 96; x < picture.Width; ++x) {
-                const Rgb& pixel = picture.At(x, y);
-                if (pixel.R <= 16 && pixel.G >= 239 && pixel.B >= 239)
-                    return true;
-            }
-        return false;
+        return ShowsNear(picture, 96, 120, [](const Rgb& p) {
+                   return p.R <= 16 && p.G >= 239 && p.B >= 239;
+               }) &&
+               // A window that a compositing manager still shows mapping
+               // over the clock (mutter's animation) has not settled yet.
+               !ShowsNear(picture, 0, 0, [](const Rgb& p) {
+                   return p.R >= 191 && p.G <= 64 && p.B >= 191;
+               });
     }
     return false;
 }
