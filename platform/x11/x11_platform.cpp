@@ -117,7 +117,8 @@ void X11Platform::DisplayCloser::operator()(Display* display) const { XCloseDisp
 
 X11Platform::X11Platform(Display* display)
     : errors_(display), connection_(display), display_(display), screen_(DefaultScreen(display)),
-      root_(RootWindow(display, screen_)), colors_(display, screen_), fonts_(display, screen_) {
+      root_(RootWindow(display, screen_)), colors_(display, screen_), fonts_(display, screen_),
+      monitors_(Monitors(display, root_)), randrEvents_(WatchMonitors(display, root_)) {
     // NOTE: Xlib runs the close hooks of extensions newest first. Xft frees
     // its pictures in its hook through RENDER, so RENDER must be set up
     // before Xft, or its hook has already gone and leaves stale state for
@@ -126,8 +127,6 @@ X11Platform::X11Platform(Display* display)
     int errorBase = 0;
     XRenderQueryExtension(display_, &eventBase, &errorBase);
     InternAtoms(display_, atoms_);
-    randrEvents_ = WatchMonitors(display_, root_);
-    monitors_ = Monitors(display_, root_);
 }
 
 X11Platform::~X11Platform() {

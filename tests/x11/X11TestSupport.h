@@ -84,7 +84,7 @@ public:
     static bool Supported(XDisplay* display);
     // Adds a monitor, or puts a new one in place of the one of the same
     // name (the server refuses to change a monitor in place).
-    void Set(const MonitorLayout& monitor);
+    void Set(const MonitorLayout& wanted);
     void Remove(const char* name);
 
 private:
