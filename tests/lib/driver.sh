@@ -53,7 +53,7 @@ FACE_PIXELS=$DRIVER_LIB/face-pixels.txt
 GREY="128 128 128" BLACK="0 0 0" SILVER="192 192 192" AQUA="0 255 255"
 BLUE="0 0 255" RED="255 0 0" GREEN="0 128 0"
 
-CLOCK_PID="" CLOCK_RC="" WIN="" PROPS="" MAPPED_MS=""
+CLOCK_PID="" CLOCK_RC="" WIN="" PROPS=""
 
 case_stop() { stop_clock; }
 session_cleanup() {
@@ -142,10 +142,7 @@ stop_clock() {
 }
 
 find_clock() {
-    if WIN=$("$OBSERVE" find-window Clock 30000); then
-        MAPPED_MS=$(now_ms)
-        return 0
-    fi
+    WIN=$("$OBSERVE" find-window Clock 30000) && return 0
     bad "no window titled \"Clock\" within 30 s; the program said: $(head -c 300 "$WORK/clock.err")"
     return 1
 }
