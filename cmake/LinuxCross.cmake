@@ -9,6 +9,9 @@
 #                           their own (cmake/UnpackedTree.cmake)
 #   CLOCK_CROSS_QEMU        qemu's user mode for the target (qemu-user), and
 #                           any options of its own
+#   CLOCK_CROSS_QEMU_IGNORING_ROUNDING
+#                           where known, a qemu for the target that takes a
+#                           rounding mode and ignores it (optional)
 set(CMAKE_SYSTEM_NAME Linux)
 
 set(CMAKE_C_COMPILER ${CLOCK_CROSS_TRIPLET}-gcc)
@@ -30,9 +33,14 @@ endif()
 if(CLOCK_CROSS_LIBRARIES STREQUAL "multiarch")
     set(PKG_CONFIG_EXECUTABLE ${CLOCK_CROSS_TRIPLET}-pkg-config CACHE FILEPATH "pkg-config for the target")
     set(CMAKE_CROSSCOMPILING_EMULATOR ${CLOCK_CROSS_QEMU})
+    set(clock_cross_prefix)
 elseif(CLOCK_CROSS_LIBRARIES STREQUAL "unpacked")
     include(${CMAKE_CURRENT_LIST_DIR}/UnpackedTree.cmake)
     set(CMAKE_CROSSCOMPILING_EMULATOR ${CLOCK_CROSS_QEMU} -L ${CLOCK_CROSS_TREE})
+    set(clock_cross_prefix -L ${CLOCK_CROSS_TREE})
 else()
     message(FATAL_ERROR "CLOCK_CROSS_LIBRARIES is multiarch or unpacked, not '${CLOCK_CROSS_LIBRARIES}'")
+endif()
+if(CLOCK_CROSS_QEMU_IGNORING_ROUNDING)
+    set(CLOCK_ROUNDING_IGNORED_EMULATOR ${CLOCK_CROSS_QEMU_IGNORING_ROUNDING} ${clock_cross_prefix})
 endif()

@@ -891,24 +891,11 @@ private:
 
 Clock::time_point After(long ms) { return Clock::now() + std::chrono::milliseconds(ms); }
 
-// The first paint's work, black and the label. NOTE: a slow start (a
-// sanitised build on a loaded machine) brings the first tick, whose timer
-// runs from the construction, next to the first paint, and the two
-// drawings may reach the server together, with no moment between them to
-// read. Then the exposure that a repaint answers is asked for right after
-// a tick has drawn, a second before the next, and the repaint's work is
-// read; it prints "asked" then.
-bool AwaitFirstPaint(Drawing& drawing, Window window, Clock::time_point deadline) {
-    if (!drawing.Await(Sight::BlankOrFace, deadline))
-        return false;
-    if (IsSight(drawing.Last, Sight::Blank))
-        return true;
-    if (!drawing.AwaitNext(Sight::Face, deadline))
-        return false;
-    XClearArea(display, window, 0, 0, 0, 0, True);
-    XSync(display, False);
-    std::printf("asked\n");
-    return drawing.AwaitNext(Sight::Blank, deadline);
+// The first paint's work, black and the label, or the face when something
+// drew it first. The caller holds the program's first tick back (its time
+// stands still), so a face here was drawn before that tick.
+bool AwaitFirstPaint(Drawing& drawing, Clock::time_point deadline) {
+    return drawing.Await(Sight::BlankOrFace, deadline) && IsSight(drawing.Last, Sight::Blank);
 }
 
 // With next-face, the face of a tick that draws after the start: it prints
@@ -917,9 +904,8 @@ bool AwaitFirstPaint(Drawing& drawing, Window window, Clock::time_point deadline
 int WaitPicture(char** argv) {
     display = OpenDisplay();
     if (std::string(argv[1]) == "first-paint") {
-        const Window window = WindowArg(argv[0]);
-        Drawing drawing(window);
-        const bool seen = AwaitFirstPaint(drawing, window, After(Number(argv[3])));
+        Drawing drawing(WindowArg(argv[0]));
+        const bool seen = AwaitFirstPaint(drawing, After(Number(argv[3])));
         if (!drawing.Last.Pixels.empty())
             WritePpm(drawing.Last, argv[2]);
         return seen ? 0 : 1;

@@ -7,20 +7,22 @@
 # --reference, its faces at fixed times must also match, pixel for pixel,
 # those of the reference program (the host's build of the same sources).
 #
-# Usage: run_e2e.sh [--reference <clock>] <clock> <clock_observer> <window/MainIcon.txt>
-#                   <screenshot dir>
+# Usage: run_e2e.sh [--reference <clock>] [--only <case>] <clock> <clock_observer>
+#                   <window/MainIcon.txt> <screenshot dir>
+# --only runs the one case, by the name of its function without "case_"
+# (before_first_tick).
 # Needs: Xvfb (xvfb), openbox, xprop (x11-utils), libfaketime, xrdb (x11-xserver-utils),
 # xdotool and, for the PNG screenshots, convert (imagemagick); for an arm64
 # program qemu-user and libfaketime:arm64.
 set -euo pipefail
 
-REFERENCE=""
-if [[ ${1:-} == --reference ]]; then
-    REFERENCE=$(realpath "$2")
+REFERENCE="" ONLY=""
+while [[ ${1:-} == --reference || ${1:-} == --only ]]; do
+    if [[ $1 == --reference ]]; then REFERENCE=$(realpath "$2"); else ONLY=$2; fi
     shift 2
-fi
+done
 if (($# != 4)); then
-    echo "usage: $0 [--reference <clock>] <clock> <clock_observer> <MainIcon.txt> <screenshot dir>" >&2
+    echo "usage: $0 [--reference <clock>] [--only <case>] <clock> <clock_observer> <MainIcon.txt> <screenshot dir>" >&2
     exit 2
 fi
 CLOCK=$(realpath "$1")
@@ -59,27 +61,29 @@ case_icon() {
     expect_icon "$WIN"
 }
 
-# The first paint's picture, taken when its drawing has ended and before a
-# tick drew over it (clock_observer wait-picture first-paint).
+# The program's time stands still from its start, which holds its first
+# tick back however slowly it starts: its first paint, looked at then, must
+# show black and the label and nothing of the face. The time then moves on
+# by the timer's interval, and the first tick draws the face.
 case_before_first_tick() {
-    local since asked
-    start_clock "${RUN_CLOCK[@]}" && find_clock || return 1
-    asked=$("$OBSERVE" wait-picture "$WIN" first-paint "$WORK/before-first-tick.ppm" 30000) || {
-        bad "no picture of black with the label before a tick drew the face"
+    local status=0 p="$WORK/before-first-tick.ppm"
+    start_clock_held "$CLOCK" && find_clock || return 1
+    "$OBSERVE" wait-picture "$WIN" first-paint "$p" 30000 || status=$?
+    [[ ! -s $p ]] || save_png "$p" before-first-tick
+    if ((status != 0)); then
+        if [[ -s $p ]] && (($(count "$p" 0 0 "$CLIENT_W" "$CLIENT_H" "$GREEN") > 0)); then
+            bad "the face was drawn while the first tick was held back"
+        else
+            bad "no picture of black with the label within 30 s"
+        fi
         return 1
-    }
-    save_png "$WORK/before-first-tick.ppm" before-first-tick
-    since=$(($(now_ms) - MAPPED_MS))
-    expect_blank_with_label "$WORK/before-first-tick.ppm"
-    if [[ $asked == asked ]]; then
-        ok "the first tick came with the first paint: the picture is of the repaint asked for after a tick, ${since} ms after the window mapped"
-    else
-        ok "picture taken ${since} ms after the window mapped"
     fi
-    if snapshot_when face first-tick 2500; then
-        ok "the face came with the first tick, $(($(now_ms) - MAPPED_MS)) ms after mapping"
+    expect_blank_with_label "$p"
+    move_held_time 10:10:31
+    if snapshot_when face first-tick 30000; then
+        ok "the first tick drew the face once the time had moved on by the interval"
     else
-        bad "no face within 2.5 s of mapping"
+        bad "no face within 30 s of the time moving on by the interval"
     fi
 }
 
@@ -208,6 +212,13 @@ case_server_killed() {
 
 # --- Main ---
 
+RAN=""
+e2e_case() { # <name> <function>
+    [[ -z $ONLY || $2 == "case_$ONLY" ]] || return 0
+    RAN=yes
+    run_case "$@"
+}
+
 require Xvfb xvfb
 require openbox openbox
 require xprop x11-utils
@@ -229,17 +240,18 @@ start_x || {
     failed=$((failed + 1))
     exit 1
 }
-run_case "window: title, size, centred, above" case_window
-run_case "window: fixed size, no maximise" case_fixed_size
-run_case "icon: MAINICON in _NET_WM_ICON" case_icon
-run_case "before the first tick: black and the label" case_before_first_tick
-run_case "face at 10:10:30" case_face_10_10_30
-run_case "face at 03:00:00" case_face_03_00_00
-[[ -z $REFERENCE ]] || run_case "faces pixel for pixel as the reference's" case_same_pixels_as_reference
-run_case "minimise and restore" case_minimise_restore
-run_case "close: exit code 0" case_close
-run_case "destroyed by another program: exit code 1 and one line" case_destroyed
-run_case "no display: exit code 1 and a message" case_no_display
-run_case "Xft.dpi 120: scaled window" case_dpi_120
-run_case "X server killed: the program ends" case_server_killed
+e2e_case "window: title, size, centred, above" case_window
+e2e_case "window: fixed size, no maximise" case_fixed_size
+e2e_case "icon: MAINICON in _NET_WM_ICON" case_icon
+e2e_case "before the first tick: black and the label" case_before_first_tick
+e2e_case "face at 10:10:30" case_face_10_10_30
+e2e_case "face at 03:00:00" case_face_03_00_00
+[[ -z $REFERENCE ]] || e2e_case "faces pixel for pixel as the reference's" case_same_pixels_as_reference
+e2e_case "minimise and restore" case_minimise_restore
+e2e_case "close: exit code 0" case_close
+e2e_case "destroyed by another program: exit code 1 and one line" case_destroyed
+e2e_case "no display: exit code 1 and a message" case_no_display
+e2e_case "Xft.dpi 120: scaled window" case_dpi_120
+e2e_case "X server killed: the program ends" case_server_killed
+[[ -n $RAN ]] || bad "no case named $ONLY"
 echo "screenshots in $SHOTS"

@@ -10,7 +10,9 @@
 #                DISPLAY_NUMBER once started; wait_window_manager
 #   the program  start_clock <command...>,
 #                start_clock_at <hh:mm:ss> <program> [arguments...] (libfaketime,
-#                and qemu for a program of another architecture), find_clock,
+#                and qemu for a program of another architecture),
+#                start_clock_held <program> [arguments...] and
+#                move_held_time <hh:mm:ss> (its time standing still), find_clock,
 #                wait_exit <ms>, stop_clock, read_props <window>, prop
 #   checks       expect_title_and_size, expect_frame_centred, wait_framed,
 #                expect_fixed_size, expect_scaled_size, expect_minimise_restore,
@@ -51,7 +53,7 @@ FACE_PIXELS=$DRIVER_LIB/face-pixels.txt
 GREY="128 128 128" BLACK="0 0 0" SILVER="192 192 192" AQUA="0 255 255"
 BLUE="0 0 255" RED="255 0 0" GREEN="0 128 0"
 
-CLOCK_PID="" CLOCK_RC="" WIN="" PROPS="" MAPPED_MS=""
+CLOCK_PID="" CLOCK_RC="" WIN="" PROPS=""
 
 case_stop() { stop_clock; }
 session_cleanup() {
@@ -84,16 +86,38 @@ start_clock() { # <command...>: the program as the run starts it
 # The program runs at the real time when the preload does not take: that
 # fails here, not in the pictures.
 start_clock_at() { # <hh:mm:ss> <program> [arguments...]: the local time frozen there, the timers running
-    local preload
-    preload=$(faketime_preload "$2") || {
-        bad "libfaketime.so.1 for $(program_multiarch "$2" || echo "the architecture of $2") not found (apt-get install libfaketime)"
+    start_clock_faked "$2" FAKETIME="2026-01-01 $1" DONT_FAKE_MONOTONIC=1 -- "${@:3}"
+}
+
+# The program's time, its monotonic clock too, stands still at 10:10:30
+# until move_held_time moves it: its timers come due only then, however
+# slowly it starts. libfaketime reads the time from a file at every call.
+start_clock_held() { # <program> [arguments...]
+    echo "2026-01-01 10:10:30" >"$WORK/held-time"
+    start_clock_faked "$1" FAKETIME_TIMESTAMP_FILE="$WORK/held-time" FAKETIME_NO_CACHE=1 -- "${@:2}"
+}
+move_held_time() { # <hh:mm:ss>
+    echo "2026-01-01 $1" >"$WORK/held-time.next"
+    mv "$WORK/held-time.next" "$WORK/held-time"
+}
+
+start_clock_faked() { # <program> <libfaketime's settings...> -- [arguments...]
+    local program=$1 preload settings=()
+    shift
+    while [[ $1 != -- ]]; do
+        settings+=("$1")
+        shift
+    done
+    shift
+    preload=$(faketime_preload "$program") || {
+        bad "libfaketime.so.1 for $(program_multiarch "$program" || echo "the architecture of $program") not found (apt-get install libfaketime)"
         return 1
     }
-    program_command "$2" "$preload"
-    start_clock env FAKETIME="2026-01-01 $1" DONT_FAKE_MONOTONIC=1 TZ=UTC "${PROGRAM_COMMAND[@]}" "${@:3}"
-    wait_until 30 faketime_mapped_or_ended "$2" || true
-    faketime_mapped "$CLOCK_PID" "$2" || {
-        bad "$(faketime_library "$2") is not mapped into $2, which runs at the real time; it said: $(head -c 300 "$WORK/clock.err")"
+    program_command "$program" "$preload"
+    start_clock env "${settings[@]}" TZ=UTC "${PROGRAM_COMMAND[@]}" "$@"
+    wait_until 30 faketime_mapped_or_ended "$program" || true
+    faketime_mapped "$CLOCK_PID" "$program" || {
+        bad "$(faketime_library "$program") is not mapped into $program, which runs at the real time; it said: $(head -c 300 "$WORK/clock.err")"
         return 1
     }
 }
@@ -118,10 +142,7 @@ stop_clock() {
 }
 
 find_clock() {
-    if WIN=$("$OBSERVE" find-window Clock 30000); then
-        MAPPED_MS=$(now_ms)
-        return 0
-    fi
+    WIN=$("$OBSERVE" find-window Clock 30000) && return 0
     bad "no window titled \"Clock\" within 30 s; the program said: $(head -c 300 "$WORK/clock.err")"
     return 1
 }

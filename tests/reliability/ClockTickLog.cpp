@@ -6,16 +6,14 @@
 // The drivers beside it read these lines to see when ticks come and which
 // time they show; the window itself is looked at from outside.
 
-#include "platform/Backend.h"
+#include "tests/lib/BackendMain.h"
 #include "vcl/DateTime.h"
-#include "vcl/FloatingPoint.h"
 #include "vcl/Forms.h"
 #include "vcl/VclRuntime.h"
 #include "window/Unit1.h"
 
 #include <cstdio>
 #include <ctime>
-#include <string>
 
 namespace {
 
@@ -52,19 +50,4 @@ int Run() {
 
 } // namespace
 
-int main() {
-    if (!SetExtendedPrecision()) {
-        std::fprintf(stderr, "clock_tick_log: the floating-point unit does not round to nearest\n");
-        return 1;
-    }
-    std::string error;
-    const std::unique_ptr<platform::Platform> backend = platform::OpenBackend(error);
-    if (!backend) {
-        std::fprintf(stderr, "clock_tick_log: %s\n", error.c_str());
-        return 1;
-    }
-    platform::Install(backend.get());
-    const int code = Run();
-    platform::Install(nullptr);
-    return code;
-}
+int main() { return RunOnBackend("clock_tick_log", Run); }

@@ -3,6 +3,10 @@
 // of ticks in the first argument. Memory and the X resources that the
 // program holds must stay flat from tick 1,000 on. The figures are taken at
 // ticks 1,000, N / 10, N / 2 and N.
+//
+// Built with CLOCK_SOAK_LEAK_HEAP, every tick allocates 64 bytes that it
+// never frees; with CLOCK_SOAK_LEAK_WINDOW, it makes an X window that it
+// never destroys: the builds that the soak must fail.
 
 #include "PaintWitness.h"
 #include "SoakDriver.h"
@@ -16,6 +20,10 @@
 #include <cstdio>
 #include <string>
 #include <sys/resource.h>
+
+#if defined(CLOCK_SOAK_LEAK_WINDOW)
+#include "platform/Platform.h"
+#endif
 
 namespace {
 
@@ -32,10 +40,21 @@ double CpuSeconds() {
 // that client to the X-Resource extension.
 unsigned long ClientOf(TForm& form) { return form.Handle(); }
 
+#if defined(CLOCK_SOAK_LEAK_HEAP)
+// Where each tick's allocation goes, overwritten by the next: the compiler
+// must keep the allocation, and nothing frees it.
+char* volatile gLeaked = nullptr; // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+#endif
+
 // The previous tick's requests have been flushed before the loop slept.
 void CountTick(Soak& soak, soak::XResourceProbe& probe, const soak::TPaintWitness& witness) {
     soak.CountTick(witness.Painted(),
                    [&probe](long tick) { return soak::TakeSample(tick, probe, ClientOf(*Form1)); });
+#if defined(CLOCK_SOAK_LEAK_HEAP)
+    gLeaked = new char[64]; // NOLINT(cppcoreguidelines-owning-memory)
+#elif defined(CLOCK_SOAK_LEAK_WINDOW)
+    platform::Current().CreateApplicationWindow("leak");
+#endif
 }
 
 int Verdict(const Soak& soak, double cpuSeconds) {

@@ -1,12 +1,9 @@
 #include "SoakDriver.h"
 
-#include "platform/Backend.h"
-#include "vcl/FloatingPoint.h"
+#include "tests/lib/BackendMain.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
-#include <string>
 #include <utility>
 
 namespace soak {
@@ -17,20 +14,7 @@ int SoakMain(int argc, char** argv, const char* name, const std::function<int(lo
         std::fprintf(stderr, "usage: %s <ticks, at least 11000>\n", name);
         return 2;
     }
-    if (!SetExtendedPrecision()) {
-        std::fprintf(stderr, "%s: the floating-point unit does not round to nearest\n", name);
-        return 1;
-    }
-    std::string error;
-    const std::unique_ptr<platform::Platform> backend = platform::OpenBackend(error);
-    if (!backend) {
-        std::fprintf(stderr, "%s: %s\n", name, error.c_str());
-        return 2;
-    }
-    platform::Install(backend.get());
-    const int result = run(ticks);
-    platform::Install(nullptr);
-    return result;
+    return RunOnBackend(name, [&run, ticks] { return run(ticks); });
 }
 
 void CountTicksOf(TTimer& timer, std::function<void()> onTick) {

@@ -17,8 +17,9 @@ namespace soak {
 inline constexpr long kSettledTick = 1'000;
 
 // Reads the tick count (at least 11,000) from the only argument, opens and
-// installs the backend and returns run's result; 2 with a message on
-// standard error under name when either fails.
+// installs the backend and returns run's result; with a message on standard
+// error under name, 2 when the argument is wrong and 1 when the backend
+// cannot be had (tests/lib/BackendMain.h).
 int SoakMain(int argc, char** argv, const char* name, const std::function<int(long ticks)>& run);
 
 // Calls onTick before the timer's own handler at every tick, and sets the

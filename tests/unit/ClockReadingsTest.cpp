@@ -1,4 +1,5 @@
 #include <cfenv>
+#include <cmath>
 #include <clocale>
 #include <locale>
 #include <vector>
@@ -110,16 +111,58 @@ TEST_F(ClockReadingsTest, ExactFromWindowsStartState) {
     EXPECT_EQ(missesAfterSetUp, 0);
 }
 #else
-// The extended type computes in integers: the doubles' rounding mode, where
-// the machine can change it, leaves the readings exact.
+// The rounding modes of the doubles besides the nearest that this machine
+// has (fenv.h defines a mode's macro where the hardware has it), and what
+// each makes of +-1/10, whose nearest double lies above 0.1: the nearest
+// and these give four pairs.
+struct RoundingMode {
+    int Mode;
+    const char* Name;
+    bool Up;         // 1/10 rounded up
+    bool NegativeUp; // -1/10 rounded up, towards zero
+};
+
+const std::vector<RoundingMode>& ModesOfTheMachine() {
+    static const std::vector<RoundingMode> modes = {
+#ifdef FE_TOWARDZERO
+        {FE_TOWARDZERO, "FE_TOWARDZERO", false, true},
+#endif
+#ifdef FE_UPWARD
+        {FE_UPWARD, "FE_UPWARD", true, true},
+#endif
+#ifdef FE_DOWNWARD
+        {FE_DOWNWARD, "FE_DOWNWARD", false, false},
+#endif
+    };
+    return modes;
+}
+
+// Whether the division now rounds as the mode says: an emulator may take a
+// mode and go on rounding to nearest.
+bool RoundsAs(const RoundingMode& mode) {
+    const volatile double one = 1.0;
+    const volatile double ten = 10.0;
+    const double above = 0.1;
+    const double below = std::nextafter(above, 0.0);
+    return one / ten == (mode.Up ? above : below) &&
+           -one / ten == (mode.NegativeUp ? -below : -above);
+}
+
+// The extended type computes in integers: the doubles' rounding mode leaves
+// the readings exact. Each mode must be taken and take effect, or the sweep
+// in it would prove nothing.
 TEST_F(ClockReadingsTest, ExactWhateverTheDoublesRounding) {
-    for (int mode : {FE_TOWARDZERO, FE_UPWARD, FE_DOWNWARD}) {
-        if (std::fesetround(mode) != 0) {
+    for (const RoundingMode& mode : ModesOfTheMachine()) {
+        if (std::fesetround(mode.Mode) != 0) {
+            ADD_FAILURE() << "fesetround refuses " << mode.Name << ", which this machine has";
             continue;
         }
+        const bool takes = RoundsAs(mode);
         const int misses = HourSweepMisses();
         std::fesetround(FE_TONEAREST);
-        EXPECT_EQ(misses, 0) << mode;
+        EXPECT_TRUE(takes) << "fesetround takes " << mode.Name
+                           << ", but 1/10 and -1/10 round otherwise";
+        EXPECT_EQ(misses, 0) << mode.Name;
     }
 }
 #endif

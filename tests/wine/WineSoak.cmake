@@ -15,24 +15,43 @@ target_link_libraries(clock_platform_win32_soak PUBLIC clock_platform user32 gdi
 # More ticks than Wine's GDI table has entries (65,536), so that a leak of
 # one object a tick would run it out even if no figure showed it.
 set(CLOCK_WINE_SOAK_TICKS 70000 CACHE STRING "Ticks of the Wine soak (at least 11000)")
-# A build that leaks one object a tick, which the soak must fail:
-# cmake --preset mingw -B build/mingw-leak -DCLOCK_WINE_SOAK_LEAK=PEN
-# (or MENU, WINDOW; TIMER leaks a timer every hundredth tick).
-set(CLOCK_WINE_SOAK_LEAK "" CACHE STRING "Object that the Wine soak leaks a tick: PEN, MENU, WINDOW, TIMER or none")
 
-add_executable(wine_soak WineSoak.cpp Win32ResourceProbe.cpp
-                         ${PROJECT_SOURCE_DIR}/tests/soak/SoakDriver.cpp)
-target_include_directories(wine_soak PRIVATE ${PROJECT_SOURCE_DIR}/tests/soak)
-target_link_libraries(wine_soak PRIVATE clock_options clock_window clock_platform_win32_soak
-                                        psapi)
-if(CLOCK_WINE_SOAK_LEAK)
-    if(NOT CLOCK_WINE_SOAK_LEAK MATCHES "^(PEN|MENU|WINDOW|TIMER)$")
-        message(FATAL_ERROR "CLOCK_WINE_SOAK_LEAK is PEN, MENU, WINDOW or TIMER, not ${CLOCK_WINE_SOAK_LEAK}")
+# The soak, and builds of it that leak one object a tick, which it must fail
+# for that object: a pen (GDI), a menu and a window (USER), and a timer
+# every hundredth tick. The leaks show from the checkpoint at N / 10 on, so
+# the leaking builds soak the fewest ticks.
+set(CLOCK_WINE_SOAK_LEAK_TICKS 11000)
+set(wine_soak_leak_failure_pen "FAIL  GDI objects: ")
+set(wine_soak_leak_failure_menu "FAIL  menus, cursors and icons: ")
+set(wine_soak_leak_failure_window "FAIL  windows: ")
+set(wine_soak_leak_failure_timer "FAIL  timers: ")
+
+add_library(wine_soak_driver STATIC Win32ResourceProbe.cpp
+                                    ${PROJECT_SOURCE_DIR}/tests/soak/SoakDriver.cpp)
+target_include_directories(wine_soak_driver PUBLIC ${PROJECT_SOURCE_DIR}/tests/soak)
+target_link_libraries(wine_soak_driver PRIVATE clock_options
+                                       PUBLIC clock_window clock_platform_win32_soak psapi)
+
+function(clock_wine_soak name ticks)
+    add_executable(${name} WineSoak.cpp)
+    target_link_libraries(${name} PRIVATE clock_options wine_soak_driver)
+    math(EXPR timeout "${ticks} / 100 + 120")
+    set(run bash ${CMAKE_CURRENT_SOURCE_DIR}/run_soak.sh $<TARGET_FILE:${name}> ${ticks}
+            ${CLOCK_OBSERVER})
+    if(ARGC GREATER 2)
+        string(TOUPPER ${ARGV2} leak)
+        target_compile_definitions(${name} PRIVATE CLOCK_SOAK_LEAKS CLOCK_SOAK_LEAK_${leak})
+        add_test(NAME ${name}_must_fail
+                 COMMAND bash ${PROJECT_SOURCE_DIR}/tests/lib/must_fail.sh
+                         "${wine_soak_leak_failure_${ARGV2}}" ${run})
+        set_tests_properties(${name}_must_fail PROPERTIES LABELS "wine;soak" TIMEOUT ${timeout})
+    else()
+        add_test(NAME ${name} COMMAND ${run})
+        set_tests_properties(${name} PROPERTIES LABELS "wine;soak" TIMEOUT ${timeout})
     endif()
-    target_compile_definitions(wine_soak PRIVATE CLOCK_SOAK_LEAKS CLOCK_SOAK_LEAK_${CLOCK_WINE_SOAK_LEAK})
-endif()
-math(EXPR wine_soak_timeout "${CLOCK_WINE_SOAK_TICKS} / 100 + 120")
-add_test(NAME wine_soak
-         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/run_soak.sh $<TARGET_FILE:wine_soak>
-                 ${CLOCK_WINE_SOAK_TICKS} ${CLOCK_OBSERVER})
-set_tests_properties(wine_soak PROPERTIES LABELS "wine;soak" TIMEOUT ${wine_soak_timeout})
+endfunction()
+
+clock_wine_soak(wine_soak ${CLOCK_WINE_SOAK_TICKS})
+foreach(leak pen menu window timer)
+    clock_wine_soak(wine_soak_leak_${leak} ${CLOCK_WINE_SOAK_LEAK_TICKS} ${leak})
+endforeach()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs wine_soak.exe under Wine in a private Xvfb with openbox, in a Wine
-# prefix of its own, whose server it ends at the end.
+# prefix of its own, whose server it ends at the end. Each verdict line of
+# the soak (PASS, FAIL) is a check; then "N passed, M failed".
 #
 # Usage: run_soak.sh <wine_soak.exe> <ticks> <clock_observer>
 #
@@ -19,38 +20,46 @@ TICKS=$2
 # start_window_manager asks the observer whether the manager is ready.
 OBSERVE=$(realpath "$3")
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/clock-wine-soak.XXXXXX")
-SOAK_PID=""
+# The screen of start_x; the soak looks at no picture.
+SCREEN_W=1024 SCREEN_H=768
 CLOCK_WINE_PREFIX_NAME=soak
 source "$HERE/wine-env.sh"
-source "$HERE/../lib/x_session.sh"
+source "$HERE/../lib/driver.sh"
 
-finish() {
-    local status=$?
-    trap - EXIT
-    if [[ -n $SOAK_PID ]]; then
-        kill "$SOAK_PID" 2>/dev/null || true
-        wait "$SOAK_PID" 2>/dev/null || true
-    fi
-    if [[ -n $WINESERVER ]]; then "$WINESERVER" -k 2>/dev/null || true; fi
-    stop_x_session
-    rm -rf "$WORK" "$WINEPREFIX" "$WINEPREFIX.lock"
-    exit "$status"
+# The prefix is this run's own (wine-env.sh).
+driver_cleanup() { remove_wine_prefix; }
+
+# The soak's table, then its verdict lines as checks.
+report_soak() {
+    local line
+    # The Windows C library ends its lines with CR LF.
+    tr -d '\r' <"$WORK/clock.out" >"$WORK/soak.out"
+    grep -v -E '^(PASS|FAIL)( |$)' "$WORK/soak.out" || true
+    while IFS= read -r line; do
+        case $line in
+        "PASS  "*) ok "${line#PASS  }" ;;
+        "FAIL  "*) bad "${line#FAIL  }" ;;
+        esac
+    done <"$WORK/soak.out"
+    [[ ! -s $WORK/clock.err ]] || echo "standard error: $(head -c 600 "$WORK/clock.err")"
 }
-trap finish EXIT
-trap 'exit 130' INT TERM
+
+case_soak() {
+    local started=$SECONDS
+    start_clock "$WINE" "$SOAK" "$TICKS"
+    # ctest's timeout for the run, less a margin to report in.
+    wait_exit "$((TICKS * 10 + 100000))" || {
+        bad "wine_soak still running after $((TICKS / 100 + 100)) s"
+        return 1
+    }
+    echo "$((SECONDS - started)) s of real time"
+    report_soak
+    expect_eq "wine_soak's exit status" "$CLOCK_RC" 0
+}
 
 require Xvfb xvfb
 require openbox openbox
 require xprop x11-utils
 prepare_wine_prefix
-start_x_session "$WORK" 1024x768 openbox
-echo "Xvfb on $DISPLAY with openbox, WINEPREFIX=$WINEPREFIX; $TICKS ticks"
-started=$SECONDS
-# In the background, so that a signal to this script is handled at once.
-"$WINE" "$SOAK" "$TICKS" &
-SOAK_PID=$!
-status=0
-wait "$SOAK_PID" || status=$?
-SOAK_PID=""
-echo "$((SECONDS - started)) s of real time"
-exit "$status"
+start_x ", WINEPREFIX=$WINEPREFIX; $TICKS ticks"
+run_case "wine_soak: $TICKS ticks, GDI, USER and memory flat" case_soak

@@ -49,13 +49,7 @@ APP=""
 source "$HERE/../lib/driver.sh"
 
 # The prefix is this run's own (wine-env.sh).
-driver_cleanup() {
-    if [[ -n $WINESERVER ]]; then
-        "$WINESERVER" -k 2>/dev/null || true
-        "$WINESERVER" -w 2>/dev/null || true
-    fi
-    rm -rf "$WINEPREFIX" "$WINEPREFIX.lock"
-}
+driver_cleanup() { remove_wine_prefix; }
 
 # --- The program ---
 

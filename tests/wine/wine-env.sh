@@ -66,3 +66,13 @@ fresh_wine_prefix() {
     rm -rf "$WINEPREFIX"
     cp -a "$WINE_TEMPLATE" "$WINEPREFIX"
 }
+
+# Ends the Wine server of a prefix of the run's own (CLOCK_WINE_PREFIX_NAME)
+# and removes the prefix.
+remove_wine_prefix() {
+    if [[ -n $WINESERVER ]]; then
+        "$WINESERVER" -k 2>/dev/null || true
+        "$WINESERVER" -w 2>/dev/null || true
+    fi
+    rm -rf "$WINEPREFIX" "$WINEPREFIX.lock"
+}
