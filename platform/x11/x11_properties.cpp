@@ -16,7 +16,8 @@ std::optional<Property> ReadProperty(Display* display, ::Window window, Atom pro
     }
     // Xlib hands a format-32 property over as longs behind a byte pointer;
     // they are copied out, since a byte pointer promises no alignment.
-    if (read.Format == 32) {
+    // An empty property (sway's _NET_WM_STATE) comes without data.
+    if (read.Format == 32 && read.Count > 0 && data != nullptr) {
         read.Items.resize(read.Count);
         std::memcpy(read.Items.data(), data, read.Count * sizeof(unsigned long));
     }
