@@ -120,15 +120,42 @@ step() {
 # a time: ten compilers' worth of them at once would hold more memory than
 # the machine has, and thrash. The tests of the stages already built run
 # meanwhile.
-# <stage>.waiting is there while a stage waits for its turn.
+#
+# They take their turns in BUILD_ORDER: first the stages whose tests take
+# longest, last the static checks, which no test waits for. Each stage
+# holds its turn file locked (taken here before the stages start, so that
+# none can miss another's) until its build has run or the stage has ended;
+# a build waits for the turns before its own. <stage>.waiting is there
+# while a stage waits; its .step then starts again with the build.
+BUILD_ORDER=(ci mingw asan arm64 i386 armhf ppc64el s390x mips64el static)
 BATCH_LOCK=$LOGS/batch.lock
+declare -A TURN_FD
+take_turns() {
+    local name fd
+    for name in "${STAGES[@]}"; do
+        exec {fd}>"$LOGS/$name.turn"
+        flock -x "$fd"
+        TURN_FD[$name]=$fd
+    done
+}
+wait_turn() {
+    local name
+    for name in "${BUILD_ORDER[@]}"; do
+        [[ $name != "$STAGE" ]] || return 0
+        [[ -z ${TURN_FD[$name]:-} ]] || flock -s "$LOGS/$name.turn" true
+    done
+}
+end_turn() { flock -u "${TURN_FD[$1]}"; }
 batch() {
     touch "$LOGS/$STAGE.waiting"
+    wait_turn
     (
         flock 9
         rm -f "$LOGS/$STAGE.waiting"
+        echo "$(date +%s) batch $*" >"$LOGS/$STAGE.step"
         nice -n 10 "$@" 9>&-
     ) 9>"$BATCH_LOCK"
+    end_turn "$STAGE"
 }
 
 # Runs a stage with its output in its log, reports it and keeps its status.
@@ -139,6 +166,7 @@ run_stage() { # <name>
     (STAGE=$1 && stage_"$1") >"$LOGS/$1.log" 2>&1 &
     wait $! || status=$?
     echo "$status" >"$LOGS/$1.status"
+    end_turn "$1"
     rm -f "$LOGS/$1.step" "$LOGS/$1.waiting"
     if ((status == 0)); then
         echo "PASS  $1 ($((SECONDS - started)) s)"
@@ -207,11 +235,12 @@ for name in "${STAGES[@]}"; do
 done
 mkdir -p "$LOGS"
 for name in "${STAGES[@]}"; do
-    rm -f "$LOGS/$name".{log,status,step,waiting}
+    rm -f "$LOGS/$name".{log,status,step,waiting,turn}
 done
 
 echo "test.sh: ${#STAGES[@]} stages at once (${STAGES[*]}), their logs in $LOGS/; a line every $PROGRESS_EVERY s tells what runs"
 trap stop_stages INT TERM
+take_turns
 set -m
 for name in "${STAGES[@]}"; do
     run_stage "$name" &
