@@ -163,6 +163,8 @@ batch() {
 # steps would not stop at a failure.)
 run_stage() { # <name>
     local started=$SECONDS status=0
+    # The stage in this one's process group, which an interrupt ends.
+    set +m
     (STAGE=$1 && stage_"$1") >"$LOGS/$1.log" 2>&1 &
     wait $! || status=$?
     echo "$status" >"$LOGS/$1.status"
