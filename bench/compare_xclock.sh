@@ -19,9 +19,11 @@
 #
 #   bench/compare_xclock.sh [build-dir [seconds]]    (default build/ci, 15)
 #
-# Needs the packages xvfb, openbox, strace, x11-apps and buici-clock, and the
-# build's clock, bench/bare_xlib_clock and bench/time_to_map.
+# Installs what it needs that is missing (scripts/install-deps.sh bench:
+# xvfb, openbox, strace, x11-apps, buici-clock); needs the build's clock,
+# bench/bare_xlib_clock and bench/time_to_map.
 set -euo pipefail
+"$(dirname "$0")/../scripts/install-deps.sh" bench
 
 build=$(realpath "${1:-build/ci}")
 seconds=${2:-15}

@@ -211,9 +211,12 @@ check "names version $VERSION" grep -q "^Clock ${VERSION}[[:space:]]" <<<"$rende
 
 echo "--- the installed program in Xvfb"
 # clock_observer, the host's, which the build above made: a cross build
-# has it in its host build.
+# has it in its host build (CLOCK_HOST_DIR, which the presets share).
 OBSERVE=$BUILD/tests/e2e/clock_observer
-[[ -x $OBSERVE ]] || OBSERVE=$BUILD/tests/qemu/host/tests/e2e/clock_observer
+if [[ ! -x $OBSERVE ]]; then
+    host=$(sed -n 's/^CLOCK_HOST_DIR:PATH=//p' "$BUILD/CMakeCache.txt")
+    OBSERVE=${host:-$BUILD/tests/qemu/host}/tests/e2e/clock_observer
+fi
 [[ -x $OBSERVE ]] || {
     bad "no clock_observer in $BUILD"
     exit 1

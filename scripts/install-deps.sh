@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building ("build"), running ("run") or
-# testing ("test") the clock needs, when any of them is missing. "arm64" is
+# Installs the Debian packages that building ("build"), running ("run"),
+# testing ("test") or benchmarking ("bench") the clock needs, when any of
+# them is missing, as root or through sudo. "arm64" is
 # the cross build for 64-bit ARM and its runs under qemu (part of "test"):
 # the arm64 libraries come through multiarch, for which the architecture is
 # added to dpkg first.
@@ -10,12 +11,15 @@ build=(cmake ninja-build g++ pkg-config libx11-dev libx11-xcb-dev libxcb1-dev li
        libxrender-dev libxrandr-dev libxinerama-dev libfontconfig-dev python3)
 run=(fonts-liberation2)
 test=(libgtest-dev libbenchmark-dev xvfb xserver-xephyr openbox fluxbox libfaketime x11-utils x11-xserver-utils
-      locales strace x11-apps xdotool imagemagick libxres-dev libxdamage-dev valgrind
+      locales strace xdotool imagemagick libxres-dev libxdamage-dev valgrind
       desktop-file-utils dpkg-dev file zip cppcheck clang-tidy
       g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev googletest
-      wine wine64 fonts-wine man-db buici-clock lintian appstream nsis ccache
+      wine wine64 fonts-wine man-db lintian appstream nsis ccache
       mutter kwin-x11 kwin-style-breeze xfwm4 xfconf dbus
       libmpfr-dev i3-wm sway kwin-wayland weston xwayland)
+# bench/compare_xclock.sh: the clocks it compares with (xclock and oclock
+# are in x11-apps) and what it runs them in.
+bench=(xvfb openbox strace x11-apps buici-clock libbenchmark-dev)
 # The cross builds for other Linux architectures and their runs under qemu.
 # The target's libraries: those the program and its tests link with, its
 # loader and C and C++ libraries (qemu runs a program with them, as the
@@ -42,6 +46,7 @@ wanted=("${build[@]}" "${run[@]}")
 for part in "$@"; do
     case "$part" in
     run) ;;
+    bench) wanted+=("${bench[@]}") ;;
     test)
         wanted+=("${test[@]}")
         for arch in "${multiarch[@]}" "${unpacked[@]}"; do mapfile -t -O "${#wanted[@]}" wanted < <(cross_packages "$arch"); done
@@ -67,7 +72,19 @@ for package in "${wanted[@]}"; do
     installed "$package" || missing+=("$package")
 done
 
-as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+# Called first just before the first change: without root and sudo (a
+# minimal Debian has no sudo) it says what to do, and nothing is changed.
+parts="$*"
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    elif command -v sudo >/dev/null; then
+        sudo "$@"
+    else
+        echo "install-deps: not root and no sudo: run  su -c '$(realpath "$0") $parts'  (as root, it installs what is missing), then your command again" >&2
+        exit 1
+    fi
+}
 
 # The update below then reads the new architectures' package lists.
 for arch in "${multiarch[@]}"; do

@@ -32,17 +32,36 @@ ours="^$quoted_root/((app|bench|clock|tests|vcl|window|platform/null|platform/x1
 failed=0
 started=$(date +%s.%N)
 
-echo "static-checks: clang-tidy ($jobs jobs)"
-if command -v run-clang-tidy >/dev/null; then
-    run-clang-tidy -quiet -j "$jobs" -p "$build" "$ours" >"$build/clang-tidy.log" 2>&1 || failed=1
-else
-    python3 -c 'import json, re, sys
-for entry in json.load(open(sys.argv[1])):
-    if re.search(sys.argv[2], entry["file"]):
-        print(entry["file"])' "$database" "$ours" |
-        xargs -P "$jobs" -n 1 clang-tidy --quiet -p "$build" >"$build/clang-tidy.log" 2>&1 ||
-        failed=1
-fi
+# clang-tidy's verdicts are kept as ccache keeps objects: a file whose key
+# (scripts/tidy-keys.py: the tools, the configuration, the preprocessed
+# text) had no finding before, in this clone or another, is not checked
+# again. CLOCK_TIDY_CACHE=OFF checks every file.
+tidy_cache=${XDG_CACHE_HOME:-$HOME/.cache}/clock-tidy
+mkdir -p "$tidy_cache" "$build/clang-tidy"
+rm -f "$build/clang-tidy"/*.log "$build/clang-tidy.log"
+python3 "$root/scripts/tidy-keys.py" "$database" "$root" "$ours" "$jobs" >"$build/tidy-keys.txt"
+[[ -s $build/tidy-keys.txt ]] || { echo "static-checks: none of our files in $database" >&2; exit 2; }
+todo=()
+known=0
+while read -r key file; do
+    if [[ ${CLOCK_TIDY_CACHE:-ON} != OFF && -e $tidy_cache/$key ]]; then
+        known=$((known + 1))
+    else
+        todo+=("$key" "$file")
+    fi
+done <"$build/tidy-keys.txt"
+echo "static-checks: clang-tidy, $((known + ${#todo[@]} / 2)) files: $known known clean ($tidy_cache), $((${#todo[@]} / 2)) to check ($jobs jobs)"
+# Each file's output in clang-tidy/<key>.log; its key is kept when clang-tidy
+# passed it with no finding.
+# shellcheck disable=SC2016 # the script is sh -c's single-quoted argument
+((${#todo[@]} == 0)) || printf '%s\0' "${todo[@]}" | xargs -0 -n 2 -P "$jobs" sh -c '
+    if clang-tidy --quiet -p "$0" "$3" >"$0/clang-tidy/$2.log" 2>&1 &&
+        ! grep -Eq "(warning|error): " "$0/clang-tidy/$2.log"; then
+        touch "$1/$2"
+    else
+        exit 1
+    fi' "$build" "$tidy_cache" || failed=1
+cat "$build/clang-tidy"/*.log >"$build/clang-tidy.log" 2>/dev/null || true
 # Findings only: not the commands, nor the counts of what was filtered out.
 sed 's/\x1b\[[0-9;]*m//g' "$build/clang-tidy.log" | grep -E '(warning|error): ' || true
 tidied=$(date +%s.%N)

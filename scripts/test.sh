@@ -7,9 +7,10 @@
 # and the sanitisers.
 #
 # The stages below run at the same time (see "Running them"), each with its
-# log in build/logs/<stage>.log. A line reports each stage as it ends; at
-# the end come the log of every stage that failed and the time of every
-# step. The command fails when any stage fails.
+# log in build/logs/<stage>.log. A line reports each stage as it ends, and
+# every 30 s (CLOCK_PROGRESS_EVERY) a line tells what each stage that still
+# runs is doing; at the end come the log of every stage that failed and the
+# time of every step. The command fails when any stage fails.
 #
 #   scripts/test.sh              every stage
 #   scripts/test.sh ci mingw     those stages alone
@@ -105,9 +106,12 @@ stage_asan() {
 
 LOGS=build/logs
 
+# A step also leaves its start and its command in <stage>.step, for the
+# progress lines.
 step() {
     local started=$SECONDS
     echo "=== $*"
+    echo "$(date +%s) $*" >"$LOGS/$STAGE.step"
     "$@"
     echo "=== $((SECONDS - started)) s: $*"
 }
@@ -116,17 +120,56 @@ step() {
 # a time: ten compilers' worth of them at once would hold more memory than
 # the machine has, and thrash. The tests of the stages already built run
 # meanwhile.
+#
+# They take their turns in BUILD_ORDER: first the stages whose tests take
+# longest, last the static checks, which no test waits for. Each stage
+# holds its turn file locked (taken here before the stages start, so that
+# none can miss another's) until its build has run or the stage has ended;
+# a build waits for the turns before its own. <stage>.waiting is there
+# while a stage waits; its .step then starts again with the build.
+BUILD_ORDER=(ci mingw asan arm64 i386 armhf ppc64el s390x mips64el static)
 BATCH_LOCK=$LOGS/batch.lock
-batch() { flock "$BATCH_LOCK" nice -n 10 "$@"; }
+declare -A TURN_FD
+take_turns() {
+    local name fd
+    for name in "${STAGES[@]}"; do
+        exec {fd}>"$LOGS/$name.turn"
+        flock -x "$fd"
+        TURN_FD[$name]=$fd
+    done
+}
+wait_turn() {
+    local name
+    for name in "${BUILD_ORDER[@]}"; do
+        [[ $name != "$STAGE" ]] || return 0
+        [[ -z ${TURN_FD[$name]:-} ]] || flock -s "$LOGS/$name.turn" true
+    done
+}
+end_turn() { flock -u "${TURN_FD[$1]}"; }
+batch() {
+    touch "$LOGS/$STAGE.waiting"
+    wait_turn
+    (
+        flock 9
+        rm -f "$LOGS/$STAGE.waiting"
+        echo "$(date +%s) batch $*" >"$LOGS/$STAGE.step"
+        nice -n 10 "$@" 9>&-
+    ) 9>"$BATCH_LOCK"
+    end_turn "$STAGE"
+}
 
 # Runs a stage with its output in its log, reports it and keeps its status.
 # (The stage runs in the background and is waited for: in "( ) || ..." its
 # steps would not stop at a failure.)
 run_stage() { # <name>
     local started=$SECONDS status=0
-    (stage_"$1") >"$LOGS/$1.log" 2>&1 &
+    # The stage in this one's process group, which an interrupt ends.
+    set +m
+    (STAGE=$1 && stage_"$1") >"$LOGS/$1.log" 2>&1 &
     wait $! || status=$?
     echo "$status" >"$LOGS/$1.status"
+    end_turn "$1"
+    rm -f "$LOGS/$1.step" "$LOGS/$1.waiting"
     if ((status == 0)); then
         echo "PASS  $1 ($((SECONDS - started)) s)"
     else
@@ -139,9 +182,49 @@ STAGE_PIDS=()
 # ends it with everything it started.
 stop_stages() {
     local pid
-    for pid in "${STAGE_PIDS[@]}"; do kill -TERM -- "-$pid" 2>/dev/null || true; done
+    for pid in "${STAGE_PIDS[@]}" "${PROGRESS_PID:-}"; do
+        [[ -z $pid ]] || kill -TERM -- "-$pid" 2>/dev/null || true
+    done
     exit 130
 }
+
+# One line for what runs now: each stage that has not ended with its step,
+# how long that step has run, and what its log tells of it (ninja's "[N/M]",
+# ctest's "N/M Test"); then the step that has run longest. One plain line
+# at a time, for a terminal and a CI log alike.
+describe_stage() { # <name>: prints "<name>: <step> (<seconds> s<, detail>)"
+    local name=$1 since command detail="" last
+    read -r since command <"$LOGS/$name.step" 2>/dev/null || { echo "$name: starting"; return; }
+    command=${command#batch }
+    if [[ -e $LOGS/$name.waiting ]]; then
+        detail=", waiting for the builds' turn"
+    elif [[ $command == ctest* ]]; then
+        last=$(grep -Eo '^ *[0-9]+/[0-9]+ Test +#' "$LOGS/$name.log" | tail -n 1 | tr -d ' ')
+        last=${last%%Test*}
+        detail=", ${last%/*} of ${last#*/} tests done"
+        [[ -n $last ]] || detail=", no test done yet"
+    elif [[ $command == "cmake --build"* ]]; then
+        last=$(grep -Eo '^\[[0-9]+/[0-9]+\]' "$LOGS/$name.log" | tail -n 1 | tr -d '[]')
+        [[ -z $last ]] || detail=", ${last%/*} of ${last#*/} build steps"
+    fi
+    echo "$name: $command ($(($(date +%s) - since)) s$detail)"
+}
+report_progress() {
+    local name line lines=() longest="" longest_s=-1 since command
+    for name in "${STAGES[@]}"; do
+        [[ ! -e $LOGS/$name.status ]] || continue
+        lines+=("$(describe_stage "$name")")
+        if [[ ! -e $LOGS/$name.waiting ]] && read -r since command <"$LOGS/$name.step" 2>/dev/null &&
+            (($(date +%s) - since > longest_s)); then
+            longest_s=$(($(date +%s) - since)) longest="${command#batch } ($name)"
+        fi
+    done
+    ((${#lines[@]} > 0)) || return 0
+    line=$(printf '%s; ' "${lines[@]}")
+    echo "... $((SECONDS - started)) s, ${#lines[@]} of ${#STAGES[@]} stages running: ${line%; }${longest:+; the longest running step: $longest, $longest_s s}"
+}
+PROGRESS_EVERY=${CLOCK_PROGRESS_EVERY:-30}
+report_every() { while sleep "$PROGRESS_EVERY"; do report_progress; done; }
 
 started=$SECONDS
 scripts/install-deps.sh test
@@ -153,15 +236,23 @@ for name in "${STAGES[@]}"; do
     }
 done
 mkdir -p "$LOGS"
-for name in "${STAGES[@]}"; do rm -f "$LOGS/$name.log" "$LOGS/$name.status"; done
+for name in "${STAGES[@]}"; do
+    rm -f "$LOGS/$name".{log,status,step,waiting,turn}
+done
 
+echo "test.sh: ${#STAGES[@]} stages at once (${STAGES[*]}), their logs in $LOGS/; a line every $PROGRESS_EVERY s tells what runs"
 trap stop_stages INT TERM
+take_turns
 set -m
 for name in "${STAGES[@]}"; do
     run_stage "$name" &
     STAGE_PIDS+=($!)
 done
+report_every &
+PROGRESS_PID=$!
 for pid in "${STAGE_PIDS[@]}"; do wait "$pid" || true; done
+kill -TERM -- "-$PROGRESS_PID" 2>/dev/null || true
+wait "$PROGRESS_PID" 2>/dev/null || true
 set +m
 trap - INT TERM
 

@@ -15,7 +15,7 @@ TEST(EmbeddedResources, HoldsTheFormAndTheIconArtByteForByte) {
     for (const Case c :
          {Case{"TFORM1", "window/Unit1.dfm"}, Case{"MAINICON", "window/MainIcon.txt"}}) {
         const std::string expected = ReadSourceFile(c.Source);
-        ASSERT_FALSE(expected.empty()) << c.Source << " not found under " << CLOCK_SOURCE_DIR;
+        ASSERT_FALSE(expected.empty()) << c.Source << " not found under " << SourceDir();
         const auto found = platform::FindEmbeddedResource(c.Name);
         ASSERT_TRUE(found.has_value()) << c.Name;
         EXPECT_EQ(*found, expected) << c.Name;

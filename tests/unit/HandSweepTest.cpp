@@ -1,6 +1,7 @@
 #include <fstream>
 
 #include "NullFixture.h"
+#include "SourceFile.h"
 #include "tests/sweep/HandSweep.h"
 
 namespace {
@@ -11,7 +12,7 @@ class HandSweepTest : public NullTest {};
 // a hand end or a numeral that moves by a pixel on another architecture, or
 // after a change of the arithmetic, shows here with its size and hour.
 TEST_F(HandSweepTest, EveryHandEndAsOnX8664) {
-    std::ifstream file(CLOCK_SOURCE_DIR "/tests/sweep/HandSweep.txt");
+    std::ifstream file(std::string(SourceDir()) + "/tests/sweep/HandSweep.txt");
     ASSERT_TRUE(file) << "cannot read tests/sweep/HandSweep.txt";
     std::vector<std::string> expected;
     for (std::string line; std::getline(file, line);) {

@@ -48,7 +48,7 @@ bool Contains(const platform::IconImage& image, bool (*kind)(std::uint32_t)) {
 
 TEST(IconArt, MainIconIsA32By32PictureOfSixteenColoursAtMost) {
     const std::string art = ReadSourceFile("window/MainIcon.txt");
-    ASSERT_FALSE(art.empty()) << "window/MainIcon.txt not found under " << CLOCK_SOURCE_DIR;
+    ASSERT_FALSE(art.empty()) << "window/MainIcon.txt not found under " << SourceDir();
     const platform::IconImage icon = DecodeIconArt(art);
 
     ASSERT_EQ(icon.Width, 32);
