@@ -36,15 +36,19 @@ STAGES=(ci static asan arm64 mingw i386 armhf ppc64el s390x mips64el)
 CTEST_JOBS=$(($(nproc) / 3))
 ((CTEST_JOBS >= 2)) || CTEST_JOBS=2
 
-# The Linux build with warnings as errors, its hardening, every ctest test
-# (unit, X11 backend, end-to-end, reliability, soak, ...) and the .deb.
-stage_ci() {
-    step cmake --preset ci
-    step batch cmake --build --preset ci
-    step scripts/check-hardening.sh build/ci/clock
-    step ctest --preset ci -j "$CTEST_JOBS"
-    step scripts/check-package.sh build/ci
+# A Linux build of a preset: configured, built, its hardening, its ctest
+# tests and its .deb.
+stage_linux() { # <preset>
+    step cmake --preset "$1"
+    step batch cmake --build --preset "$1"
+    step scripts/check-hardening.sh "build/$1/clock"
+    step ctest --preset "$1" -j "$CTEST_JOBS"
+    step scripts/check-package.sh "build/$1"
 }
+
+# The Linux build with warnings as errors and every ctest test (unit, X11
+# backend, end-to-end, reliability, soak, ...).
+stage_ci() { stage_linux ci; }
 
 # clang-tidy and cppcheck, over a configuration of the ci preset's own, so
 # that they need not wait for the ci build; cppcheck reads the generated
@@ -64,31 +68,15 @@ stage_mingw() {
     step scripts/check-zip.sh build/mingw
 }
 
-# Linux on 64-bit ARM, cross-built: its hardening, its unit, backend and
-# end-to-end tests and its .deb under qemu.
-stage_arm64() {
-    step cmake --preset arm64
-    step batch cmake --build --preset arm64
-    step scripts/check-hardening.sh build/arm64/clock
-    step ctest --preset arm64 -j "$CTEST_JOBS"
-    step scripts/check-package.sh build/arm64
-}
-
-# The other Linux architectures of Debian, cross-built, each as arm64 is:
-# 32-bit x86 and ARM, little-endian POWER, big-endian IBM Z, little-endian
-# MIPS.
-stage_cross() { # <preset>
-    step cmake --preset "$1"
-    step batch cmake --build --preset "$1"
-    step scripts/check-hardening.sh "build/$1/clock"
-    step ctest --preset "$1" -j "$CTEST_JOBS"
-    step scripts/check-package.sh "build/$1"
-}
-stage_i386() { stage_cross i386; }
-stage_armhf() { stage_cross armhf; }
-stage_ppc64el() { stage_cross ppc64el; }
-stage_s390x() { stage_cross s390x; }
-stage_mips64el() { stage_cross mips64el; }
+# Debian's other Linux architectures, cross-built, their unit, backend and
+# end-to-end tests and their .deb under qemu: 64-bit ARM, 32-bit x86 and
+# ARM, little-endian POWER, big-endian IBM Z, little-endian MIPS.
+stage_arm64() { stage_linux arm64; }
+stage_i386() { stage_linux i386; }
+stage_armhf() { stage_linux armhf; }
+stage_ppc64el() { stage_linux ppc64el; }
+stage_s390x() { stage_linux s390x; }
+stage_mips64el() { stage_linux mips64el; }
 
 # The unit, backend and end-to-end tests again under AddressSanitizer and
 # UndefinedBehaviorSanitizer.
