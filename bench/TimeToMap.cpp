@@ -8,12 +8,13 @@
 // starts, looks every millisecond for a viewable window with the title and
 // writes "<milliseconds>" to the standard output ("n/a" after 10 s).
 
+#include "tests/xclient/Errors.h"
+#include "tests/xclient/Windows.h"
+
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <thread>
@@ -23,37 +24,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-bool IsViewableTitled(Display* display, Window window, const char* title) {
-    char* name = nullptr;
-    bool titled =
-        XFetchName(display, window, &name) != 0 && name != nullptr && std::strcmp(name, title) == 0;
-    XFree(name);
-    XWindowAttributes attributes{};
-    return titled && XGetWindowAttributes(display, window, &attributes) != 0 &&
-           attributes.map_state == IsViewable;
-}
-
-// Depth first, since a window manager's frame holds the client window.
-bool FindTitled(Display* display, Window parent, const char* title) {
-    Window root = None;
-    Window up = None;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(display, parent, &root, &up, &children, &count) == 0) {
-        return false;
-    }
-    bool found = false;
-    for (unsigned i = 0; i < count && !found; ++i) {
-        found = IsViewableTitled(display, children[i], title) ||
-                FindTitled(display, children[i], title);
-    }
-    XFree(children);
-    return found;
-}
-
-// Windows come and go while the watcher looks at them.
-int IgnoreError(Display*, XErrorEvent*) { return 0; }
 
 // Writes the time to the window, or n/a.
 void Watch(Display* display, const char* title, int ready) {
@@ -66,7 +36,7 @@ void Watch(Display* display, const char* title, int ready) {
     }
     std::string elapsed = "n/a";
     while (Clock::now() - start < std::chrono::seconds(10)) {
-        if (FindTitled(display, DefaultRootWindow(display), title)) {
+        if (xclient::FindTitled(display, DefaultRootWindow(display), title) != None) {
             auto ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
             elapsed = std::to_string(std::lround(ms));
             break;
@@ -101,8 +71,12 @@ int main(int argc, char** argv) {
             std::fputs("time_to_map: cannot open the display\n", stderr);
             _exit(2);
         }
-        XSetErrorHandler(IgnoreError);
-        Watch(display, argv[1], ready[1]);
+        xclient::ReportErrors("time_to_map");
+        {
+            // Windows come and go while the watcher looks at them.
+            const xclient::TolerateErrors tolerated(display);
+            Watch(display, argv[1], ready[1]);
+        }
         XCloseDisplay(display);
         _exit(0);
     }

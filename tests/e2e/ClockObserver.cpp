@@ -3,6 +3,12 @@
 // It reports facts and leaves the judging to the driver. Exit codes: 0 done,
 // 1 the awaited state did not come in time, 2 bad use or an X failure.
 
+#include "tests/xclient/Errors.h"
+#include "tests/xclient/Message.h"
+#include "tests/xclient/Picture.h"
+#include "tests/xclient/Property.h"
+#include "tests/xclient/Windows.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -12,7 +18,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -26,42 +31,18 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using xclient::Message;
+using xclient::Picture;
+using xclient::Property;
+using xclient::Rgb;
+using Tolerated = xclient::TolerateErrors;
 
-struct Rgb {
-    int R = 0;
-    int G = 0;
-    int B = 0;
-    bool operator==(const Rgb&) const = default;
-};
-
-struct Picture {
-    int Width = 0;
-    int Height = 0;
-    std::vector<Rgb> Pixels;
-    const Rgb& At(int x, int y) const {
-        return Pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(Width) +
-                      static_cast<std::size_t>(x)];
-    }
-};
-
+// Opened by main before the command runs.
 Display* display = nullptr;
-bool xFailed = false;
-bool xErrorsExpected = false; // while a wait tries what may fail for a moment
 
 [[noreturn]] void Die(const std::string& message) {
     std::cerr << "clock_observer: " << message << "\n";
     std::exit(2);
-}
-
-int OnXError(Display* dpy, XErrorEvent* error) {
-    if (xErrorsExpected)
-        return 0;
-    char text[256];
-    XGetErrorText(dpy, error->error_code, text, sizeof text);
-    std::cerr << "clock_observer: X error: " << text << " (request " << int{error->request_code}
-              << ", resource 0x" << std::hex << error->resourceid << std::dec << ")\n";
-    xFailed = true;
-    return 0;
 }
 
 // The root's events tell of windows made, mapped, unmapped and reparented
@@ -70,7 +51,7 @@ Display* OpenDisplay() {
     Display* dpy = XOpenDisplay(nullptr);
     if (!dpy)
         Die("cannot open the display");
-    XSetErrorHandler(OnXError);
+    xclient::ReportErrors("clock_observer");
     XSelectInput(dpy, DefaultRootWindow(dpy), SubstructureNotifyMask | PropertyChangeMask);
     return dpy;
 }
@@ -85,14 +66,10 @@ long Number(const char* text) {
 
 Window WindowArg(const char* text) { return static_cast<Window>(Number(text)); }
 
-Atom Intern(const char* name) { return XInternAtom(display, name, False); }
+Atom Intern(const char* name) { return xclient::Intern(display, name); }
 
-std::string AtomName(Atom atom) {
-    char* name = XGetAtomName(display, atom);
-    std::string result = name ? name : "?";
-    if (name)
-        XFree(name);
-    return result;
+std::optional<Property> GetProperty(Window window, Atom name) {
+    return xclient::ReadProperty(display, window, name);
 }
 
 long MsLeft(Clock::time_point deadline) {
@@ -104,29 +81,22 @@ long MsLeft(Clock::time_point deadline) {
 // Whether the window's events of interest reach us: its properties and its
 // structure (map, unmap, reparent).
 void Watch(Window window) {
-    xErrorsExpected = true;
+    const Tolerated tolerated(display);
     XSelectInput(display, window, PropertyChangeMask | StructureNotifyMask);
-    XSync(display, False);
-    xErrorsExpected = false;
 }
 
 // The window and its ancestors, whose mapping decides whether it is viewable.
 void WatchUp(Window window) {
     for (;;) {
         Watch(window);
-        Window root = None;
-        Window parent = None;
-        Window* children = nullptr;
-        unsigned count = 0;
-        xErrorsExpected = true;
-        const Status queried = XQueryTree(display, window, &root, &parent, &children, &count);
-        XSync(display, False);
-        xErrorsExpected = false;
-        if (children)
-            XFree(children);
-        if (!queried || parent == root || parent == None)
+        std::optional<xclient::Tree> tree;
+        {
+            const Tolerated tolerated(display);
+            tree = xclient::QueryTree(display, window);
+        }
+        if (!tree || tree->Parent == tree->Root || tree->Parent == None)
             return;
-        window = parent;
+        window = tree->Parent;
     }
 }
 
@@ -175,80 +145,35 @@ bool WaitFor(long timeoutMs, const std::function<bool()>& check) {
 
 // --- Properties ---
 
-struct Property {
-    Atom Type = None;
-    int Format = 0;
-    std::vector<unsigned char> Bytes;
-    unsigned long Count = 0;
-};
-
-std::optional<Property> GetProperty(Window window, Atom name) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, name, 0, 1 << 20, False, AnyPropertyType, &type,
-                           &format, &count, &after, &data) != Success ||
-        type == None) {
-        if (data)
-            XFree(data);
-        return std::nullopt;
-    }
-    // Xlib hands out 32-bit items as longs.
-    const std::size_t itemSize = format == 32 ? sizeof(long) : static_cast<std::size_t>(format / 8);
-    Property property{type, format, std::vector<unsigned char>(data, data + count * itemSize),
-                      count};
-    XFree(data);
-    return property;
-}
-
-std::vector<long> Longs(const Property& property) {
-    std::vector<long> values(property.Count);
-    if (property.Format == 32)
-        std::memcpy(values.data(), property.Bytes.data(), property.Count * sizeof(long));
-    return values;
-}
-
-std::string Text(const std::optional<Property>& property) {
-    if (!property || property->Format != 8)
-        return "";
-    return std::string(property->Bytes.begin(), property->Bytes.end());
-}
-
 std::string AtomList(const std::optional<Property>& property) {
     std::string list;
     if (property && property->Type == XA_ATOM)
-        for (const long atom : Longs(*property))
-            list += (list.empty() ? "" : " ") + AtomName(static_cast<Atom>(atom));
+        for (const long atom : xclient::Longs(*property))
+            list += (list.empty() ? "" : " ") + xclient::AtomName(display, static_cast<Atom>(atom));
     return list;
 }
 
 std::string LongList(const std::optional<Property>& property) {
     std::string list;
     if (property && property->Format == 32)
-        for (const long value : Longs(*property))
+        for (const long value : xclient::Longs(*property))
             list += (list.empty() ? "" : " ") + std::to_string(value);
     return list;
 }
 
-std::string WindowName(Window window) {
-    const std::string netName = Text(GetProperty(window, Intern("_NET_WM_NAME")));
-    return netName.empty() ? Text(GetProperty(window, XA_WM_NAME)) : netName;
-}
-
 // --- Windows ---
 
-bool IsMapped(Window window) {
-    XWindowAttributes attributes;
-    return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+// Whether the window is viewable, or false when it is gone.
+bool Viewable(Window window) {
+    const Tolerated tolerated(display);
+    return xclient::IsMapped(display, window);
 }
 
 const char* WmStateName(Window window) {
     const auto state = GetProperty(window, Intern("WM_STATE"));
     if (!state || state->Count == 0)
         return "";
-    switch (Longs(*state)[0]) {
+    switch (xclient::Longs(*state)[0]) {
     case NormalState:
         return "Normal";
     case IconicState:
@@ -256,27 +181,6 @@ const char* WmStateName(Window window) {
     default:
         return "Withdrawn";
     }
-}
-
-// A client window, possibly inside a window manager's frame, with this title.
-Window FindTitled(Window parent, const std::string& title) {
-    Window root = None;
-    Window up = None;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, parent, &root, &up, &children, &count))
-        return None;
-    Window found = None;
-    for (unsigned i = 0; i < count && found == None; ++i) {
-        const Window child = children[i];
-        if (WindowName(child) == title && IsMapped(child))
-            found = child;
-        else
-            found = FindTitled(child, title);
-    }
-    if (children)
-        XFree(children);
-    return found;
 }
 
 struct Geometry {
@@ -297,152 +201,52 @@ Geometry ClientGeometry(Window window) {
     return geometry;
 }
 
-void SendToRoot(Window window, Atom type, long l0, long l1, long l2) {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = type;
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = l0;
-    event.xclient.data.l[1] = l1;
-    event.xclient.data.l[2] = l2;
-    XSendEvent(display, DefaultRootWindow(display), False,
-               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+constexpr long kFromPager = 2; // the source of a request, in _NET_* messages
+constexpr long kAdd = 1;       // _NET_WM_STATE's action
+
+// The message about the window, once the server has it.
+void Send(Window window, const Message& message) {
+    xclient::Send(display, window, message);
     XSync(display, False);
 }
 
 // --- Pixels ---
 
-int Channel(unsigned long pixel, unsigned long mask) {
-    if (mask == 0)
-        return 0;
-    int shift = 0;
-    while (!((mask >> shift) & 1))
-        ++shift;
-    const unsigned long max = mask >> shift;
-    return static_cast<int>(((pixel & mask) >> shift) * 255 / max);
+void Save(const Picture& picture, const std::string& path) {
+    if (const std::string error = xclient::WritePpm(picture, path); !error.empty())
+        Die(error);
 }
 
-std::optional<Picture> ReadArea(Window drawable, int left, int top, int width, int height) {
-    XImage* image = XGetImage(display, drawable, left, top, static_cast<unsigned>(width),
-                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
-    if (!image)
-        return std::nullopt;
-    Picture picture{width, height, {}};
-    for (int y = 0; y < picture.Height; ++y)
-        for (int x = 0; x < picture.Width; ++x) {
-            const unsigned long pixel = XGetPixel(image, x, y);
-            picture.Pixels.push_back({Channel(pixel, image->red_mask),
-                                      Channel(pixel, image->green_mask),
-                                      Channel(pixel, image->blue_mask)});
-        }
-    XDestroyImage(image);
-    return picture;
-}
+bool IsPpm(const std::string& source) { return source.size() > 4 && source.ends_with(".ppm"); }
 
-Picture CaptureArea(Window drawable, int left, int top, int width, int height) {
-    std::optional<Picture> picture = ReadArea(drawable, left, top, width, height);
-    if (!picture)
-        Die("cannot read the window's pixels (is it mapped?)");
-    return *picture;
-}
-
-Picture Capture(Window window) {
+// A picture source is either a window id or a PPM file saved before.
+Picture Source(const char* text) {
+    Picture picture;
+    if (IsPpm(text)) {
+        if (const std::string error = xclient::ReadPpm(text, picture); !error.empty())
+            Die(error);
+        return picture;
+    }
+    const Window window = WindowArg(text);
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, window, &attributes))
         Die("no such window");
-    return CaptureArea(window, 0, 0, attributes.width, attributes.height);
+    std::optional<Picture> captured =
+        xclient::Capture(display, window, 0, 0, attributes.width, attributes.height);
+    if (!captured)
+        Die("cannot read the window's pixels (is it mapped?)");
+    return *captured;
 }
 
 // A picture of the window if it can be read now. NOTE: while a window
 // manager places a window that it has just mapped (kwin_x11), the window
 // may lie partly off the screen for a moment, and the server then refuses
-// to read it (BadMatch).
-std::optional<Picture> TryCapture(Window window) {
-    xErrorsExpected = true;
-    XWindowAttributes attributes;
-    std::optional<Picture> picture;
-    if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable)
-        picture = ReadArea(window, 0, 0, attributes.width, attributes.height);
-    XSync(display, False);
-    xErrorsExpected = false;
-    return picture;
-}
-
-// The window's client area as the screen shows it: whatever lies over the
-// window shows too.
-Picture CaptureOnScreen(Window window) {
-    const Geometry geometry = ClientGeometry(window);
-    const Window root = DefaultRootWindow(display);
-    const int screenWidth = DisplayWidth(display, DefaultScreen(display));
-    const int screenHeight = DisplayHeight(display, DefaultScreen(display));
-    const int x = std::max(0, geometry.X);
-    const int y = std::max(0, geometry.Y);
-    const int width = std::min(geometry.X + static_cast<int>(geometry.Width), screenWidth) - x;
-    const int height = std::min(geometry.Y + static_cast<int>(geometry.Height), screenHeight) - y;
-    if (width <= 0 || height <= 0)
-        Die("the window lies off the screen");
-    return CaptureArea(root, x, y, width, height);
-}
-
-std::optional<Picture> TryCaptureOnScreen(Window window) {
-    xErrorsExpected = true;
-    std::optional<Picture> picture;
-    XWindowAttributes attributes;
-    if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable) {
-        const Geometry geometry = ClientGeometry(window);
-        const int x = std::max(0, geometry.X);
-        const int y = std::max(0, geometry.Y);
-        const int width = std::min(geometry.X + static_cast<int>(geometry.Width),
-                                   DisplayWidth(display, DefaultScreen(display))) -
-                          x;
-        const int height = std::min(geometry.Y + static_cast<int>(geometry.Height),
-                                    DisplayHeight(display, DefaultScreen(display))) -
-                           y;
-        if (width > 0 && height > 0)
-            picture = ReadArea(DefaultRootWindow(display), x, y, width, height);
-    }
-    XSync(display, False);
-    xErrorsExpected = false;
-    return picture;
-}
-
-void WritePpm(const Picture& picture, const std::string& path) {
-    std::ofstream file(path, std::ios::binary);
-    file << "P6\n" << picture.Width << " " << picture.Height << "\n255\n";
-    for (const Rgb& p : picture.Pixels)
-        file << static_cast<char>(p.R) << static_cast<char>(p.G) << static_cast<char>(p.B);
-    if (!file)
-        Die("cannot write " + path);
-}
-
-Picture ReadPpm(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::string magic;
-    Picture picture;
-    int max = 0;
-    file >> magic >> picture.Width >> picture.Height >> max;
-    file.get();
-    if (!file || magic != "P6" || max != 255)
-        Die("not a binary 8-bit PPM: " + path);
-    for (int i = 0; i < picture.Width * picture.Height; ++i) {
-        unsigned char rgb[3];
-        file.read(reinterpret_cast<char*>(rgb), 3);
-        picture.Pixels.push_back({rgb[0], rgb[1], rgb[2]});
-    }
-    if (!file)
-        Die("truncated PPM: " + path);
-    return picture;
-}
-
-// A picture source is either a window id or a PPM file saved before.
-Picture Source(const char* text) {
-    const std::string source = text;
-    if (source.size() > 4 && source.ends_with(".ppm"))
-        return ReadPpm(source);
-    if (!display)
-        display = OpenDisplay();
-    return Capture(WindowArg(text));
+// to read it (BadMatch). With onScreen, the client area as the screen shows
+// it: whatever lies over the window shows too.
+std::optional<Picture> TryCapture(Window window, bool onScreen) {
+    const Tolerated tolerated(display);
+    return onScreen ? xclient::CaptureOnScreen(display, window)
+                    : xclient::CaptureWindow(display, window);
 }
 
 // Anti-aliased text and lines over black: the colour scaled by the
@@ -500,15 +304,10 @@ bool Insist(const std::function<long()>& left, const std::function<void()>& requ
 // and, since it handles them in order, that it is done with every window
 // that went before. Letting go of it before it is destroyed keeps its id,
 // which the next client may be given, out of the manager's books.
-int WaitWindowManager(char** argv) {
-    display = OpenDisplay();
+int WaitWindowManager(int, char** argv) {
     const Window root = DefaultRootWindow(display);
     const auto deadline = Clock::now() + std::chrono::milliseconds(Number(argv[0]));
-    const auto left = [&] {
-        const auto ms =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        return std::max(0L, static_cast<long>(ms));
-    };
+    const auto left = [&] { return MsLeft(deadline); };
     if (!WaitFor(left(),
                  [&] { return GetProperty(root, Intern("_NET_SUPPORTING_WM_CHECK")).has_value(); }))
         return 1;
@@ -535,35 +334,14 @@ int WaitWindowManager(char** argv) {
     return managed && released ? 0 : 1;
 }
 
-// Every mapped client with the title (with all, every window with it, mapped
-// or not, at any depth).
-void CollectTitled(Window parent, const std::string& title, std::vector<Window>& found,
-                   bool all = false) {
-    Window root = None;
-    Window up = None;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, parent, &root, &up, &children, &count))
-        return;
-    for (unsigned i = 0; i < count; ++i) {
-        const bool titled = WindowName(children[i]) == title;
-        if (titled && (all || IsMapped(children[i])))
-            found.push_back(children[i]);
-        if (all || !titled || !IsMapped(children[i]))
-            CollectTitled(children[i], title, found, all);
-    }
-    if (children)
-        XFree(children);
-}
-
 // One id a line; none is no failure.
-int FindWindows(char** argv) {
-    display = OpenDisplay();
+int FindWindows(int, char** argv) {
     std::vector<Window> found;
-    // A window may go between the listing and the reading of its name.
-    xErrorsExpected = true;
-    CollectTitled(DefaultRootWindow(display), argv[0], found);
-    xErrorsExpected = false;
+    {
+        // A window may go between the listing and the reading of its name.
+        const Tolerated tolerated(display);
+        found = xclient::CollectTitled(display, DefaultRootWindow(display), argv[0]);
+    }
     for (const Window window : found)
         std::printf("0x%lx\n", window);
     return 0;
@@ -571,27 +349,18 @@ int FindWindows(char** argv) {
 
 // Every top-level window, so that a title set later reaches us.
 void WatchTopLevels() {
-    Window root = None;
-    Window up = None;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &up, &children, &count))
-        return;
-    for (unsigned i = 0; i < count; ++i)
-        Watch(children[i]);
-    if (children)
-        XFree(children);
+    if (const auto tree = xclient::QueryTree(display, DefaultRootWindow(display)))
+        for (const Window child : tree->Children)
+            Watch(child);
 }
 
-int FindWindow(char** argv) {
-    display = OpenDisplay();
+int FindWindow(int, char** argv) {
     WatchTopLevels();
     Window found = None;
     if (!WaitFor(Number(argv[1]), [&] {
             // A window may go between the listing and the reading of its name.
-            xErrorsExpected = true;
-            found = FindTitled(DefaultRootWindow(display), argv[0]);
-            xErrorsExpected = false;
+            const Tolerated tolerated(display);
+            found = xclient::FindTitled(display, DefaultRootWindow(display), argv[0]);
             return found != None;
         }))
         return 1;
@@ -646,7 +415,7 @@ std::vector<IconEntry> IconEntries(const std::vector<long>& values) {
 
 std::vector<long> IconValues(Window window) {
     const auto icon = GetProperty(window, Intern("_NET_WM_ICON"));
-    return icon ? Longs(*icon) : std::vector<long>();
+    return icon ? xclient::Longs(*icon) : std::vector<long>();
 }
 
 std::string IconSizes(Window window) {
@@ -657,12 +426,12 @@ std::string IconSizes(Window window) {
     return sizes;
 }
 
-int Props(char** argv) {
-    display = OpenDisplay();
+int Props(int, char** argv) {
     const Window window = WindowArg(argv[0]);
     const Geometry geometry = ClientGeometry(window);
-    std::cout << "WM_NAME=" << Text(GetProperty(window, XA_WM_NAME)) << "\n"
-              << "_NET_WM_NAME=" << Text(GetProperty(window, Intern("_NET_WM_NAME"))) << "\n"
+    std::cout << "WM_NAME=" << xclient::Text(GetProperty(window, XA_WM_NAME)) << "\n"
+              << "_NET_WM_NAME=" << xclient::Text(GetProperty(window, Intern("_NET_WM_NAME")))
+              << "\n"
               << "WM_CLASS=" << WindowClass(window) << "\n"
               << SizeHints(window)
               << "_NET_WM_STATE=" << AtomList(GetProperty(window, Intern("_NET_WM_STATE")))
@@ -671,14 +440,14 @@ int Props(char** argv) {
               << "_MOTIF_WM_HINTS=" << LongList(GetProperty(window, Intern("_MOTIF_WM_HINTS")))
               << "\n_NET_WM_ICON=" << IconSizes(window) << "\n"
               << "WM_STATE=" << WmStateName(window) << "\n"
-              << "MAPPED=" << (IsMapped(window) ? "yes" : "no") << "\n"
+              << "MAPPED=" << (xclient::IsMapped(display, window) ? "yes" : "no") << "\n"
               << "CLIENT_SIZE=" << geometry.Width << "x" << geometry.Height << "\n"
               << "CLIENT_POSITION=" << geometry.X << "," << geometry.Y << "\n"
               << "_NET_FRAME_EXTENTS="
               << LongList(GetProperty(window, Intern("_NET_FRAME_EXTENTS"))) << "\n"
               << "SCREEN_SIZE=" << DisplayWidth(display, DefaultScreen(display)) << "x"
               << DisplayHeight(display, DefaultScreen(display)) << "\n";
-    return xFailed ? 2 : 0;
+    return xclient::ErrorReported() ? 2 : 0;
 }
 
 void WritePam(const std::vector<long>& values, std::size_t first, const std::string& path) {
@@ -696,7 +465,6 @@ void WritePam(const std::vector<long>& values, std::size_t first, const std::str
 // Prints the first 32 x 32 image of _NET_WM_ICON as rows of ARGB hex words
 // and, when asked, saves it as a PAM with alpha.
 int Icon(int argc, char** argv) {
-    display = OpenDisplay();
     const std::vector<long> values = IconValues(WindowArg(argv[0]));
     const std::vector<IconEntry> entries = IconEntries(values);
     const auto icon = std::find_if(entries.begin(), entries.end(), [](const IconEntry& entry) {
@@ -712,7 +480,7 @@ int Icon(int argc, char** argv) {
     return 0;
 }
 
-int PixelAt(char** argv) {
+int PixelAt(int, char** argv) {
     const Picture picture = Source(argv[0]);
     const long x = Number(argv[1]);
     const long y = Number(argv[2]);
@@ -724,9 +492,9 @@ int PixelAt(char** argv) {
     return 0;
 }
 
-int Pixels(char** argv) {
-    WritePpm(Source(argv[0]), argv[1]);
-    return xFailed ? 2 : 0;
+int Pixels(int, char** argv) {
+    Save(Source(argv[0]), argv[1]);
+    return xclient::ErrorReported() ? 2 : 0;
 }
 
 int Count(char** argv, bool shades) {
@@ -737,9 +505,12 @@ int Count(char** argv, bool shades) {
     return 0;
 }
 
+int CountExact(int, char** argv) { return Count(argv, false); }
+int CountShades(int, char** argv) { return Count(argv, true); }
+
 // Pixels within the tolerance of the colour in every channel: for pictures
 // of the screen, where a compositing manager may shift colours a little.
-int CountNear(char** argv) {
+int CountNear(int, char** argv) {
     const Rgb colour = ColourArgs(argv + 5);
     const long tolerance = Number(argv[8]);
     std::printf("%ld\n", CountPixels(Source(argv[0]), argv + 1, [&](const Rgb& pixel) {
@@ -858,8 +629,7 @@ public:
     // the sight; the last one read stays in Last.
     bool Await(Sight sight, Clock::time_point deadline) {
         for (;;) {
-            if (std::optional<Picture> picture =
-                    onScreen_ ? TryCaptureOnScreen(window_) : TryCapture(window_)) {
+            if (std::optional<Picture> picture = TryCapture(window_, onScreen_)) {
                 Last = std::move(*picture);
                 if (IsSight(Last, sight))
                     return true;
@@ -901,13 +671,12 @@ bool AwaitFirstPaint(Drawing& drawing, Clock::time_point deadline) {
 // With next-face, the face of a tick that draws after the start: it prints
 // "watching" once the drawing is watched, so that the caller can make the
 // change that the tick is to show. With first-paint, AwaitFirstPaint.
-int WaitPicture(char** argv) {
-    display = OpenDisplay();
+int WaitPicture(int, char** argv) {
     if (std::string(argv[1]) == "first-paint") {
         Drawing drawing(WindowArg(argv[0]));
         const bool seen = AwaitFirstPaint(drawing, After(Number(argv[3])));
         if (!drawing.Last.Pixels.empty())
-            WritePpm(drawing.Last, argv[2]);
+            Save(drawing.Last, argv[2]);
         return seen ? 0 : 1;
     }
     const bool next = std::string(argv[1]) == "next-face";
@@ -920,39 +689,29 @@ int WaitPicture(char** argv) {
     const auto deadline = After(Number(argv[3]));
     const bool seen = next ? drawing.AwaitNext(sight, deadline) : drawing.Await(sight, deadline);
     if (!drawing.Last.Pixels.empty())
-        WritePpm(drawing.Last, argv[2]);
+        Save(drawing.Last, argv[2]);
     return seen ? 0 : 1;
 }
 
 // The window's place on the screen once it shows the label there.
-int WaitScreenLabel(char** argv) {
-    display = OpenDisplay();
+int WaitScreenLabel(int, char** argv) {
     Drawing drawing(WindowArg(argv[0]), true);
     const bool seen = drawing.Await(Sight::LabelNear, After(Number(argv[2])));
     if (!drawing.Last.Pixels.empty())
-        WritePpm(drawing.Last, argv[1]);
+        Save(drawing.Last, argv[1]);
     return seen ? 0 : 1;
 }
 
-bool Viewable(Window window) {
-    XWindowAttributes attributes;
-    xErrorsExpected = true;
-    const bool viewable =
-        XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
-    XSync(display, False);
-    xErrorsExpected = false;
-    return viewable;
-}
-
 int WaitMapState(char** argv, bool viewable) {
-    display = OpenDisplay();
     const Window window = WindowArg(argv[0]);
     WatchUp(window);
     return WaitFor(Number(argv[1]), [&] { return Viewable(window) == viewable; }) ? 0 : 1;
 }
 
-int WaitProperty(char** argv) {
-    display = OpenDisplay();
+int WaitMapped(int, char** argv) { return WaitMapState(argv, true); }
+int WaitUnmapped(int, char** argv) { return WaitMapState(argv, false); }
+
+int WaitProperty(int, char** argv) {
     const Window window = WindowArg(argv[0]);
     const Atom name = Intern(argv[1]);
     Watch(window);
@@ -962,8 +721,7 @@ int WaitProperty(char** argv) {
 // Until the client area's top-left corner is within <within> pixels of the
 // point on the root, as a window manager or the program's own move puts
 // it; prints where it is.
-int WaitPosition(char** argv) {
-    display = OpenDisplay();
+int WaitPosition(int, char** argv) {
     const Window window = WindowArg(argv[0]);
     const long x = Number(argv[1]);
     const long y = Number(argv[2]);
@@ -986,8 +744,7 @@ bool HasState(Window window, const char* state) {
 // Until the client area is <width> x <height> and _NET_WM_STATE holds no
 // fullscreen: a manager that grants the state and a program that takes it
 // back change both, each with an event (ConfigureNotify, PropertyNotify).
-int WaitNotFullscreen(char** argv) {
-    display = OpenDisplay();
+int WaitNotFullscreen(int, char** argv) {
     const Window window = WindowArg(argv[0]);
     const auto width = static_cast<unsigned>(Number(argv[1]));
     const auto height = static_cast<unsigned>(Number(argv[2]));
@@ -1008,8 +765,7 @@ int WaitNotFullscreen(char** argv) {
 // put a frame only when the window is next drawn; the other window's
 // background is drawn once more, as the wait starts, in case its last
 // drawing came before weston placed it.
-int WaitSamePosition(char** argv) {
-    display = OpenDisplay();
+int WaitSamePosition(int, char** argv) {
     const Window window = WindowArg(argv[0]);
     const Window other = WindowArg(argv[1]);
     WatchUp(window);
@@ -1019,12 +775,13 @@ int WaitSamePosition(char** argv) {
     Geometry at;
     Geometry otherAt;
     bool gone = false;
-    const bool same = WaitFor(Number(argv[2]), [&] {
-        xErrorsExpected = true;
+    const auto exists = [](Window w) {
+        const Tolerated tolerated(display);
         XWindowAttributes attributes;
-        gone = !XGetWindowAttributes(display, window, &attributes) ||
-               !XGetWindowAttributes(display, other, &attributes);
-        xErrorsExpected = false;
+        return XGetWindowAttributes(display, w, &attributes) != 0;
+    };
+    const bool same = WaitFor(Number(argv[2]), [&] {
+        gone = !exists(window) || !exists(other);
         if (gone)
             return true;
         at = ClientGeometry(window);
@@ -1038,8 +795,7 @@ int WaitSamePosition(char** argv) {
 }
 
 // Until WM_STATE names the state (Normal, Iconic, Withdrawn).
-int WaitWmState(char** argv) {
-    display = OpenDisplay();
+int WaitWmState(int, char** argv) {
     const Window window = WindowArg(argv[0]);
     const std::string state = argv[1];
     Watch(window);
@@ -1047,8 +803,7 @@ int WaitWmState(char** argv) {
 }
 
 // Until _NET_WM_STATE holds the atom.
-int WaitNetState(char** argv) {
-    display = OpenDisplay();
+int WaitNetState(int, char** argv) {
     const Window window = WindowArg(argv[0]);
     Watch(window);
     return WaitFor(Number(argv[2]), [&] { return HasState(window, argv[1]); }) ? 0 : 1;
@@ -1059,18 +814,16 @@ int WaitNetState(char** argv) {
 // taskbar entry, and the window itself. Their sizes tell them apart. Waits
 // for the application window (app) or for both (both); prints
 // "<application window> <window>", the second 0x0 when there is none.
-int FindWineWindows(char** argv) {
-    display = OpenDisplay();
+int FindWineWindows(int, char** argv) {
     WatchTopLevels();
     const bool both = std::string(argv[1]) == "both";
     Window app = None;
     Window window = None;
     const bool seen = WaitFor(Number(argv[2]), [&] {
         app = window = None;
-        std::vector<Window> windows;
-        xErrorsExpected = true;
-        CollectTitled(DefaultRootWindow(display), argv[0], windows, true);
-        for (const Window candidate : windows) {
+        const Tolerated tolerated(display);
+        for (const Window candidate :
+             xclient::CollectTitled(display, DefaultRootWindow(display), argv[0], true)) {
             XWindowAttributes attributes;
             if (!XGetWindowAttributes(display, candidate, &attributes))
                 continue;
@@ -1079,8 +832,6 @@ int FindWineWindows(char** argv) {
             else
                 window = candidate;
         }
-        XSync(display, False);
-        xErrorsExpected = false;
         return app != None && (!both || window != None);
     });
     std::printf("0x%lx 0x%lx\n", app, window);
@@ -1089,14 +840,12 @@ int FindWineWindows(char** argv) {
 
 // The first mapped window with the title that none of the given ones is.
 int FindNewWindow(int argc, char** argv) {
-    display = OpenDisplay();
     WatchTopLevels();
     const std::vector<std::string> known(argv + 2, argv + argc);
     Window found = None;
     const bool seen = WaitFor(Number(argv[1]), [&] {
-        std::vector<Window> windows;
-        CollectTitled(DefaultRootWindow(display), argv[0], windows);
-        for (const Window window : windows) {
+        for (const Window window :
+             xclient::CollectTitled(display, DefaultRootWindow(display), argv[0])) {
             char id[32];
             std::snprintf(id, sizeof id, "0x%lx", window);
             if (std::find(known.begin(), known.end(), id) == known.end()) {
@@ -1121,8 +870,7 @@ int FindNewWindow(int argc, char** argv) {
 // (mutter) keeps its face. Prints the window's state while minimised, then
 // the time from the restore to the next tick's face; the picture after the
 // restore goes to <restored.ppm>, that of the face to <face.ppm>.
-int MinimiseRestore(char** argv) {
-    display = OpenDisplay();
+int MinimiseRestore(int, char** argv) {
     const Window window = WindowArg(argv[0]);
     const long timeout = Number(argv[3]);
     Drawing drawing(window);
@@ -1132,7 +880,7 @@ int MinimiseRestore(char** argv) {
     };
     if (!drawing.AwaitNext(Sight::Face, After(timeout)))
         return fail("no tick drew the face before minimising");
-    SendToRoot(window, Intern("WM_CHANGE_STATE"), IconicState, 0, 0);
+    Send(window, {Intern("WM_CHANGE_STATE"), {IconicState}});
     const bool minimised = WaitFor(timeout, [&] {
         return std::string(WmStateName(window)) == "Iconic" &&
                (!Viewable(window) || HasState(window, "_NET_WM_STATE_HIDDEN"));
@@ -1151,7 +899,7 @@ int MinimiseRestore(char** argv) {
     // has minimised the window, which takes the manager a few milliseconds:
     // the repaint has most of an interval before the next tick (a slow
     // program, as under qemu, may take a good part of one for it).
-    SendToRoot(window, Intern("_NET_ACTIVE_WINDOW"), 2, CurrentTime, 0);
+    Send(window, {Intern("_NET_ACTIVE_WINDOW"), {kFromPager, CurrentTime}});
     const bool restored = WaitFor(timeout, [&] {
         return std::string(WmStateName(window)) == "Normal" && Viewable(window) &&
                !HasState(window, "_NET_WM_STATE_HIDDEN");
@@ -1160,11 +908,11 @@ int MinimiseRestore(char** argv) {
     if (!restored)
         return fail("not restored after _NET_ACTIVE_WINDOW");
     if (!drawing.Await(unmapped ? Sight::Blank : Sight::Face, After(timeout))) {
-        WritePpm(drawing.Last, argv[1]);
+        Save(drawing.Last, argv[1]);
         return fail(unmapped ? "no blank picture with the label after the restore"
                              : "no picture of the face after the restore");
     }
-    WritePpm(drawing.Last, argv[1]);
+    Save(drawing.Last, argv[1]);
     // The face that the next tick draws.
     if (!drawing.AwaitNext(Sight::Face, After(timeout)))
         return fail("no face after the restore");
@@ -1172,161 +920,42 @@ int MinimiseRestore(char** argv) {
                 static_cast<long>(
                     std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - restoredAt)
                         .count()));
-    WritePpm(drawing.Last, argv[2]);
+    Save(drawing.Last, argv[2]);
     return 0;
-}
-
-// As a window manager asks a client to close: WM_PROTOCOLS / WM_DELETE_WINDOW.
-int Close(char** argv) {
-    display = OpenDisplay();
-    const Window window = WindowArg(argv[0]);
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = Intern("WM_PROTOCOLS");
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(Intern("WM_DELETE_WINDOW"));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XSync(display, False);
-    return xFailed ? 2 : 0;
-}
-
-// As a pager would: _NET_MOVERESIZE_WINDOW with north-west gravity, which
-// puts the frame's top-left corner at the point; without a window manager
-// the window itself goes there.
-int Move(char** argv) {
-    display = OpenDisplay();
-    const Window window = WindowArg(argv[0]);
-    const int x = static_cast<int>(Number(argv[1]));
-    const int y = static_cast<int>(Number(argv[2]));
-    if (!GetProperty(DefaultRootWindow(display), Intern("_NET_SUPPORTING_WM_CHECK"))) {
-        XMoveWindow(display, window, x, y);
-        XSync(display, False);
-        return xFailed ? 2 : 0;
-    }
-    const long northWest = 1;
-    const long xAndY = (1 << 8) | (1 << 9);
-    const long fromPager = 2L << 12;
-    SendToRoot(window, Intern("_NET_MOVERESIZE_WINDOW"), northWest | xAndY | fromPager, x, y);
-    return xFailed ? 2 : 0;
-}
-
-// As a pager or taskbar would: the ICCCM request to iconify.
-int Iconify(char** argv) {
-    display = OpenDisplay();
-    SendToRoot(WindowArg(argv[0]), Intern("WM_CHANGE_STATE"), IconicState, 0, 0);
-    return xFailed ? 2 : 0;
-}
-
-// As a taskbar would: _NET_ACTIVE_WINDOW from a pager (source 2), which
-// also de-iconifies.
-int Activate(char** argv) {
-    display = OpenDisplay();
-    SendToRoot(WindowArg(argv[0]), Intern("_NET_ACTIVE_WINDOW"), 2, CurrentTime, 0);
-    return xFailed ? 2 : 0;
-}
-
-// As a pager or taskbar would: _NET_CLOSE_WINDOW, which the manager turns
-// into the close request of its own close button.
-int CloseThroughManager(char** argv) {
-    display = OpenDisplay();
-    SendToRoot(WindowArg(argv[0]), Intern("_NET_CLOSE_WINDOW"), CurrentTime, 2, 0);
-    return xFailed ? 2 : 0;
-}
-
-// As a pager would ask, and as a double click on the title bar asks: to
-// maximise both ways.
-int Maximize(char** argv) {
-    display = OpenDisplay();
-    constexpr long add = 1;
-    SendToRoot(WindowArg(argv[0]), Intern("_NET_WM_STATE"), add,
-               static_cast<long>(Intern("_NET_WM_STATE_MAXIMIZED_VERT")),
-               static_cast<long>(Intern("_NET_WM_STATE_MAXIMIZED_HORZ")));
-    return xFailed ? 2 : 0;
-}
-
-// As a key binding or a pager asks for fullscreen.
-int Fullscreen(char** argv) {
-    display = OpenDisplay();
-    constexpr long add = 1;
-    SendToRoot(WindowArg(argv[0]), Intern("_NET_WM_STATE"), add,
-               static_cast<long>(Intern("_NET_WM_STATE_FULLSCREEN")), 0);
-    return xFailed ? 2 : 0;
-}
-
-// As a pager asks the manager to resize a window: _NET_MOVERESIZE_WINDOW
-// with the width and height flags and source 2.
-int Resize(char** argv) {
-    display = OpenDisplay();
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = WindowArg(argv[0]);
-    event.xclient.message_type = Intern("_NET_MOVERESIZE_WINDOW");
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = (1L << 10) | (1L << 11) | (2L << 12);
-    event.xclient.data.l[3] = Number(argv[1]);
-    event.xclient.data.l[4] = Number(argv[2]);
-    XSendEvent(display, DefaultRootWindow(display), False,
-               SubstructureRedirectMask | SubstructureNotifyMask, &event);
-    XSync(display, False);
-    return xFailed ? 2 : 0;
 }
 
 // The window's frame, or the window itself when it has none: its ancestor
 // among the root's children.
 Window TopLevel(Window window) {
     for (;;) {
-        Window root = None;
-        Window parent = None;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(display, window, &root, &parent, &children, &count))
+        const auto tree = xclient::QueryTree(display, window);
+        if (!tree)
             Die("no such window");
-        if (children)
-            XFree(children);
-        if (parent == root || parent == None)
+        if (tree->Parent == tree->Root || tree->Parent == None)
             return window;
-        window = parent;
+        window = tree->Parent;
     }
 }
 
 // Whether the first window's frame lies above the second's on the screen:
 // the root's children run from the bottom to the top.
-int Stacking(char** argv) {
-    display = OpenDisplay();
+int Stacking(int, char** argv) {
     const Window first = TopLevel(WindowArg(argv[0]));
     const Window second = TopLevel(WindowArg(argv[1]));
-    Window root = None;
-    Window parent = None;
-    Window* children = nullptr;
-    unsigned count = 0;
-    XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
-    long firstAt = -1;
-    long secondAt = -1;
-    for (unsigned i = 0; i < count; ++i) {
-        firstAt = children[i] == first ? i : firstAt;
-        secondAt = children[i] == second ? i : secondAt;
-    }
-    if (children)
-        XFree(children);
-    if (firstAt < 0 || secondAt < 0)
+    const std::vector<Window> stack =
+        xclient::QueryTree(display, DefaultRootWindow(display)).value_or(xclient::Tree{}).Children;
+    const auto firstAt = std::find(stack.begin(), stack.end(), first);
+    const auto secondAt = std::find(stack.begin(), stack.end(), second);
+    if (firstAt == stack.end() || secondAt == stack.end())
         Die("a window is not on the screen");
     std::printf("%s\n", firstAt > secondAt ? "above" : "below");
     return 0;
 }
 
-int ScreenPixels(char** argv) {
-    display = OpenDisplay();
-    WritePpm(CaptureOnScreen(WindowArg(argv[0])), argv[1]);
-    return xFailed ? 2 : 0;
-}
-
 // Another program's window, opened over the given place of the screen and
 // raised as a newly opened window is; it prints its id and stays until the
 // time is up or it is killed. It is magenta, a colour the clock never shows.
-int Cover(char** argv) {
-    display = OpenDisplay();
+int Cover(int, char** argv) {
     const Window root = DefaultRootWindow(display);
     XColor magenta{};
     magenta.red = magenta.blue = 0xFFFF;
@@ -1346,9 +975,9 @@ int Cover(char** argv) {
     XMapRaised(display, cover);
     XSync(display, False);
     Watch(cover);
-    if (!WaitFor(5000, [&] { return IsMapped(cover); }))
+    if (!WaitFor(5000, [&] { return xclient::IsMapped(display, cover); }))
         Die("the cover window was not mapped");
-    SendToRoot(cover, Intern("_NET_ACTIVE_WINDOW"), 2, CurrentTime, 0);
+    Send(cover, {Intern("_NET_ACTIVE_WINDOW"), {kFromPager, CurrentTime}});
     XRaiseWindow(display, cover);
     XSync(display, False);
     std::printf("0x%lx\n", cover);
@@ -1357,73 +986,123 @@ int Cover(char** argv) {
     return 0;
 }
 
+// What a pager, a taskbar or a window manager sends about the window
+// <id>, from the rest of the command's arguments; a command that sends it
+// and exits. A message of no type sends nothing.
+using Request = std::function<Message(Window, char**)>;
+
+// As a window manager asks a client to close.
+Message Close(Window, char**) { return xclient::DeleteWindow(display); }
+
+// As a pager or taskbar would: the ICCCM request to iconify.
+Message Iconify(Window, char**) { return {Intern("WM_CHANGE_STATE"), {IconicState}}; }
+
+// As a taskbar would: _NET_ACTIVE_WINDOW from a pager, which also
+// de-iconifies.
+Message Activate(Window, char**) {
+    return {Intern("_NET_ACTIVE_WINDOW"), {kFromPager, CurrentTime}};
+}
+
+// As a pager or taskbar would: _NET_CLOSE_WINDOW, which the manager turns
+// into the close request of its own close button.
+Message CloseThroughManager(Window, char**) {
+    return {Intern("_NET_CLOSE_WINDOW"), {CurrentTime, kFromPager}};
+}
+
+// As a pager would ask, and as a double click on the title bar asks: to
+// maximise both ways.
+Message Maximize(Window, char**) {
+    return {Intern("_NET_WM_STATE"),
+            {kAdd, static_cast<long>(Intern("_NET_WM_STATE_MAXIMIZED_VERT")),
+             static_cast<long>(Intern("_NET_WM_STATE_MAXIMIZED_HORZ"))}};
+}
+
+// As a key binding or a pager asks for fullscreen.
+Message Fullscreen(Window, char**) {
+    return {Intern("_NET_WM_STATE"), {kAdd, static_cast<long>(Intern("_NET_WM_STATE_FULLSCREEN"))}};
+}
+
+// As a pager would: _NET_MOVERESIZE_WINDOW with north-west gravity, which
+// puts the frame's top-left corner at the point; without a window manager
+// the window itself goes there.
+Message Move(Window window, char** argv) {
+    const int x = static_cast<int>(Number(argv[1]));
+    const int y = static_cast<int>(Number(argv[2]));
+    if (!GetProperty(DefaultRootWindow(display), Intern("_NET_SUPPORTING_WM_CHECK"))) {
+        XMoveWindow(display, window, x, y);
+        XSync(display, False);
+        return {};
+    }
+    const long northWest = 1;
+    const long xAndY = (1 << 8) | (1 << 9);
+    return {Intern("_NET_MOVERESIZE_WINDOW"), {northWest | xAndY | (kFromPager << 12), x, y}};
+}
+
+// As a pager asks the manager to resize a window: _NET_MOVERESIZE_WINDOW
+// with the width and height flags.
+Message Resize(Window, char** argv) {
+    const long widthAndHeight = (1L << 10) | (1L << 11);
+    return {Intern("_NET_MOVERESIZE_WINDOW"),
+            {widthAndHeight | (kFromPager << 12), 0, 0, Number(argv[1]), Number(argv[2])}};
+}
+
 struct Command {
     int Arguments;
     const char* Usage;
     std::function<int(int, char**)> Run;
+    // The first argument is a window or a PPM file: the display is opened
+    // for a window only.
+    bool PictureFirst = false;
 };
+
+// A command that sends the request about the window <id> and exits.
+Command Sends(int arguments, const char* usage, const Request& request) {
+    return {arguments, usage, [request](int, char** argv) {
+                const Window window = WindowArg(argv[0]);
+                if (const Message message = request(window, argv); message.Type != None)
+                    Send(window, message);
+                return xclient::ErrorReported() ? 2 : 0;
+            }};
+}
 
 const std::map<std::string, Command>& Commands() {
     static const std::map<std::string, Command> commands = {
-        {"wait-wm", {1, "<timeout-ms>", [](int, char** a) { return WaitWindowManager(a); }}},
-        {"find-window", {2, "<title> <timeout-ms>", [](int, char** a) { return FindWindow(a); }}},
-        {"find-windows", {1, "<title>", [](int, char** a) { return FindWindows(a); }}},
-        {"props", {1, "<id>", [](int, char** a) { return Props(a); }}},
-        {"icon", {1, "<id> [file.pam]", [](int n, char** a) { return Icon(n, a); }}},
-        {"pixel", {3, "<id|file.ppm> <x> <y>", [](int, char** a) { return PixelAt(a); }}},
-        {"pixels", {2, "<id|file.ppm> <file.ppm>", [](int, char** a) { return Pixels(a); }}},
-        {"count",
-         {8, "<id|file.ppm> <x0> <y0> <x1> <y1> <r> <g> <b>",
-          [](int, char** a) { return Count(a, false); }}},
-        {"count-shades",
-         {8, "<id|file.ppm> <x0> <y0> <x1> <y1> <r> <g> <b>",
-          [](int, char** a) { return Count(a, true); }}},
+        {"wait-wm", {1, "<timeout-ms>", WaitWindowManager}},
+        {"find-window", {2, "<title> <timeout-ms>", FindWindow}},
+        {"find-windows", {1, "<title>", FindWindows}},
+        {"props", {1, "<id>", Props}},
+        {"icon", {1, "<id> [file.pam]", Icon}},
+        {"pixel", {3, "<id|file.ppm> <x> <y>", PixelAt, true}},
+        {"pixels", {2, "<id|file.ppm> <file.ppm>", Pixels, true}},
+        {"count", {8, "<id|file.ppm> <x0> <y0> <x1> <y1> <r> <g> <b>", CountExact, true}},
+        {"count-shades", {8, "<id|file.ppm> <x0> <y0> <x1> <y1> <r> <g> <b>", CountShades, true}},
         {"count-near",
-         {9, "<id|file.ppm> <x0> <y0> <x1> <y1> <r> <g> <b> <tolerance>",
-          [](int, char** a) { return CountNear(a); }}},
+         {9, "<id|file.ppm> <x0> <y0> <x1> <y1> <r> <g> <b> <tolerance>", CountNear, true}},
         {"wait-picture",
          {4, "<id> face|painted-face|next-face|blank|first-paint|label <file.ppm> <timeout-ms>",
-          [](int, char** a) { return WaitPicture(a); }}},
-        {"wait-screen-label",
-         {3, "<id> <file.ppm> <timeout-ms>", [](int, char** a) { return WaitScreenLabel(a); }}},
-        {"minimise-restore",
-         {4, "<id> <restored.ppm> <face.ppm> <timeout-ms>",
-          [](int, char** a) { return MinimiseRestore(a); }}},
-        {"wait-position",
-         {5, "<id> <x> <y> <within> <timeout-ms>", [](int, char** a) { return WaitPosition(a); }}},
-        {"wait-wm-state",
-         {3, "<id> Normal|Iconic|Withdrawn <timeout-ms>",
-          [](int, char** a) { return WaitWmState(a); }}},
-        {"wait-net-state",
-         {3, "<id> <_NET_WM_STATE atom> <timeout-ms>",
-          [](int, char** a) { return WaitNetState(a); }}},
-        {"wait-not-fullscreen",
-         {4, "<id> <width> <height> <timeout-ms>",
-          [](int, char** a) { return WaitNotFullscreen(a); }}},
-        {"wait-same-position",
-         {3, "<id> <other id> <timeout-ms>", [](int, char** a) { return WaitSamePosition(a); }}},
-        {"wait-property",
-         {3, "<id> <name> <timeout-ms>", [](int, char** a) { return WaitProperty(a); }}},
-        {"find-wine-windows",
-         {3, "<title> app|both <timeout-ms>", [](int, char** a) { return FindWineWindows(a); }}},
-        {"find-new-window",
-         {2, "<title> <timeout-ms> [known id...]",
-          [](int n, char** a) { return FindNewWindow(n, a); }}},
-        {"wait-mapped",
-         {2, "<id> <timeout-ms>", [](int, char** a) { return WaitMapState(a, true); }}},
-        {"wait-unmapped",
-         {2, "<id> <timeout-ms>", [](int, char** a) { return WaitMapState(a, false); }}},
-        {"close", {1, "<id>", [](int, char** a) { return Close(a); }}},
-        {"iconify", {1, "<id>", [](int, char** a) { return Iconify(a); }}},
-        {"move", {3, "<id> <x> <y>", [](int, char** a) { return Move(a); }}},
-        {"activate", {1, "<id>", [](int, char** a) { return Activate(a); }}},
-        {"wm-close", {1, "<id>", [](int, char** a) { return CloseThroughManager(a); }}},
-        {"maximize", {1, "<id>", [](int, char** a) { return Maximize(a); }}},
-        {"fullscreen", {1, "<id>", [](int, char** a) { return Fullscreen(a); }}},
-        {"resize", {3, "<id> <width> <height>", [](int, char** a) { return Resize(a); }}},
-        {"stacking", {2, "<id> <other id>", [](int, char** a) { return Stacking(a); }}},
-        {"screen-pixels", {2, "<id> <file.ppm>", [](int, char** a) { return ScreenPixels(a); }}},
-        {"cover", {5, "<x> <y> <width> <height> <ms>", [](int, char** a) { return Cover(a); }}},
+          WaitPicture}},
+        {"wait-screen-label", {3, "<id> <file.ppm> <timeout-ms>", WaitScreenLabel}},
+        {"minimise-restore", {4, "<id> <restored.ppm> <face.ppm> <timeout-ms>", MinimiseRestore}},
+        {"wait-position", {5, "<id> <x> <y> <within> <timeout-ms>", WaitPosition}},
+        {"wait-wm-state", {3, "<id> Normal|Iconic|Withdrawn <timeout-ms>", WaitWmState}},
+        {"wait-net-state", {3, "<id> <_NET_WM_STATE atom> <timeout-ms>", WaitNetState}},
+        {"wait-not-fullscreen", {4, "<id> <width> <height> <timeout-ms>", WaitNotFullscreen}},
+        {"wait-same-position", {3, "<id> <other id> <timeout-ms>", WaitSamePosition}},
+        {"wait-property", {3, "<id> <name> <timeout-ms>", WaitProperty}},
+        {"find-wine-windows", {3, "<title> app|both <timeout-ms>", FindWineWindows}},
+        {"find-new-window", {2, "<title> <timeout-ms> [known id...]", FindNewWindow}},
+        {"wait-mapped", {2, "<id> <timeout-ms>", WaitMapped}},
+        {"wait-unmapped", {2, "<id> <timeout-ms>", WaitUnmapped}},
+        {"close", Sends(1, "<id>", Close)},
+        {"iconify", Sends(1, "<id>", Iconify)},
+        {"move", Sends(3, "<id> <x> <y>", Move)},
+        {"activate", Sends(1, "<id>", Activate)},
+        {"wm-close", Sends(1, "<id>", CloseThroughManager)},
+        {"maximize", Sends(1, "<id>", Maximize)},
+        {"fullscreen", Sends(1, "<id>", Fullscreen)},
+        {"resize", Sends(3, "<id> <width> <height>", Resize)},
+        {"stacking", {2, "<id> <other id>", Stacking}},
+        {"cover", {5, "<x> <y> <width> <height> <ms>", Cover}},
     };
     return commands;
 }
@@ -1445,5 +1124,7 @@ int main(int argc, char** argv) {
     const auto command = Commands().find(argv[1]);
     if (command == Commands().end() || argc - 2 < command->second.Arguments)
         return Usage();
+    if (!command->second.PictureFirst || !IsPpm(argv[2]))
+        display = OpenDisplay();
     return command->second.Run(argc - 2, argv + 2);
 }

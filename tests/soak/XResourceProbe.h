@@ -4,11 +4,11 @@
 // the X-Resource extension, over a connection of its own. Xlib stays out of
 // this header: its macros (None, Screen) clash with names above the platform.
 
+#include "tests/xclient/XTypes.h"
+
 #include <array>
 #include <cstddef>
 #include <string>
-
-struct _XDisplay; // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp): Xlib's name
 
 namespace soak {
 
@@ -39,7 +39,7 @@ public:
 private:
     XResourceKind KindOf(unsigned long type) const;
 
-    _XDisplay* display_ = nullptr;
+    XDisplay* display_ = nullptr;
     std::array<unsigned long, kXResourceKinds> atoms_{};
 };
 

@@ -1,13 +1,13 @@
 #include "X11TestSupport.h"
 
 #include "XvfbServer.h"
+#include "tests/xclient/Message.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 
 namespace x11test {
 
@@ -19,9 +19,8 @@ std::string gSharedDisplay;
 // condition at least every few milliseconds.
 struct Waker : platform::WindowHandler {};
 
-ColorRef FromPixel(unsigned long pixel) {
-    return static_cast<ColorRef>(((pixel >> 16) & 0xFF) | (pixel & 0xFF00) |
-                                 ((pixel & 0xFF) << 16));
+ColorRef ToColorRef(const xclient::Rgb& pixel) {
+    return static_cast<ColorRef>(pixel.R | (pixel.G << 8) | (pixel.B << 16));
 }
 
 } // namespace
@@ -42,45 +41,29 @@ void RecordingHandler::Timer(int id) {
     }
 }
 
+ColorRef Snapshot::At(int x, int y) const { return ToColorRef(Image.At(x - Left, y - Top)); }
+
+int Snapshot::Count(ColorRef color) const {
+    return static_cast<int>(
+        std::count_if(Image.Pixels.begin(), Image.Pixels.end(),
+                      [&](const xclient::Rgb& p) { return ToColorRef(p) == color; }));
+}
+
 std::vector<unsigned long> LongProperty(Display* display, Window window, const char* name) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
     std::vector<unsigned long> items;
-    if (XGetWindowProperty(display, window, AtomNamed(display, name), 0, 1 << 16, False,
-                           AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
-        format == 32) {
-        // Xlib hands 32-bit items over in longs, sign-extended, behind a
-        // byte pointer that promises no alignment.
-        items.resize(count);
-        std::memcpy(items.data(), data, count * sizeof(unsigned long));
-        for (unsigned long& item : items) {
-            item &= 0xFFFFFFFFUL;
+    const auto property = xclient::ReadProperty(display, window, Intern(display, name));
+    if (property && property->Format == 32) {
+        // Xlib hands 32-bit items over in longs, sign-extended.
+        for (const long item : xclient::Longs(*property)) {
+            items.push_back(static_cast<unsigned long>(item) & 0xFFFFFFFFUL);
         }
     }
-    XFree(data);
     return items;
 }
 
 std::string StringProperty(Display* display, Window window, const char* name) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    std::string text;
-    if (XGetWindowProperty(display, window, AtomNamed(display, name), 0, 1 << 16, False,
-                           AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
-        format == 8) {
-        text.assign(reinterpret_cast<const char*>(data), count);
-    }
-    XFree(data);
-    return text;
+    return xclient::Text(xclient::ReadProperty(display, window, Intern(display, name)));
 }
-
-Atom AtomNamed(Display* display, const char* name) { return XInternAtom(display, name, False); }
 
 bool HasAtom(const std::vector<unsigned long>& atoms, Atom atom) {
     for (unsigned long item : atoms) {
@@ -92,14 +75,7 @@ bool HasAtom(const std::vector<unsigned long>& atoms, Atom atom) {
 }
 
 void SendDeleteWindow(Display* display, Window window) {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = AtomNamed(display, "WM_PROTOCOLS");
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(AtomNamed(display, "WM_DELETE_WINDOW"));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
+    xclient::Send(display, window, xclient::DeleteWindow(display));
     XFlush(display);
 }
 
@@ -117,7 +93,7 @@ FakeMonitors::FakeMonitors(Display* display, const std::vector<MonitorLayout>& m
 }
 
 void FakeMonitors::Set(const MonitorLayout& wanted) {
-    Atom name = AtomNamed(display_, wanted.Name);
+    Atom name = Intern(display_, wanted.Name);
     if (std::find(names_.begin(), names_.end(), name) != names_.end()) {
         Remove(wanted.Name);
     }
@@ -143,7 +119,7 @@ void FakeMonitors::Set(const MonitorLayout& wanted) {
 }
 
 void FakeMonitors::Remove(const char* name) {
-    Atom atom = AtomNamed(display_, name);
+    Atom atom = Intern(display_, name);
     XRRDeleteMonitor(display_, DefaultRootWindow(display_), atom);
     names_.erase(std::remove(names_.begin(), names_.end(), atom), names_.end());
     XSync(display_, False);
@@ -216,24 +192,16 @@ WindowHandle BackendTest::ShowWindow(RecordingHandler& handler, platform::Size c
 
 Snapshot BackendTest::Read(WindowHandle window, platform::Rect area) {
     XSync(probe_, False);
-    Snapshot snapshot{area.Left, area.Top, area.Right - area.Left, area.Bottom - area.Top, {}};
-    XImage* image = XGetImage(probe_, static_cast<Window>(window), area.Left, area.Top,
-                              static_cast<unsigned>(snapshot.Width),
-                              static_cast<unsigned>(snapshot.Height), AllPlanes, ZPixmap);
-    if (image == nullptr) {
+    const int width = area.Right - area.Left;
+    const int height = area.Bottom - area.Top;
+    std::optional<xclient::Picture> picture =
+        xclient::Capture(probe_, static_cast<Window>(window), area.Left, area.Top, width, height);
+    if (!picture) {
         ADD_FAILURE() << "XGetImage failed";
-        snapshot.Pixels.assign(static_cast<std::size_t>(snapshot.Width) *
-                                   static_cast<std::size_t>(snapshot.Height),
-                               0);
-        return snapshot;
+        picture = xclient::Picture{width, height, {}};
+        picture->Pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     }
-    for (int y = 0; y < snapshot.Height; ++y) {
-        for (int x = 0; x < snapshot.Width; ++x) {
-            snapshot.Pixels.push_back(FromPixel(XGetPixel(image, x, y)));
-        }
-    }
-    XDestroyImage(image);
-    return snapshot;
+    return {area.Left, area.Top, std::move(*picture)};
 }
 
 ColorRef BackendTest::PixelAt(WindowHandle window, int x, int y) {

@@ -3,6 +3,8 @@
 #include "platform/Backend.h"
 #include "platform/Platform.h"
 #include "tests/lib/ClockStyle.h"
+#include "tests/xclient/Picture.h"
+#include "tests/xclient/Property.h"
 
 #include <chrono>
 #include <functional>
@@ -11,18 +13,15 @@
 #include <string>
 #include <vector>
 
-// Xlib's types, declared here so that this header can come before Xlib's
-// None macro, which clashes with GoogleTest. The reserved name is Xlib's own.
-struct _XDisplay; // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
-using XDisplay = _XDisplay;
-using XWindow = unsigned long;
-using XAtom = unsigned long;
+// The X client's headers declare Xlib's types without Xlib, so that this
+// header can come before Xlib's None macro, which clashes with GoogleTest.
 
 namespace x11test {
 
 using namespace std::chrono_literals;
 using platform::ColorRef;
 using platform::WindowHandle;
+using xclient::Intern;
 
 // The display of the server that the tests share: no window manager,
 // 1024 x 768 x 24.
@@ -47,17 +46,16 @@ struct RecordingHandler : platform::WindowHandler {
 struct Snapshot {
     int Left = 0;
     int Top = 0;
-    int Width = 0;
-    int Height = 0;
-    std::vector<ColorRef> Pixels;
-    ColorRef At(int x, int y) const { return Pixels[(y - Top) * Width + (x - Left)]; }
+    xclient::Picture Image;
+    ColorRef At(int x, int y) const;
+    // How many pixels are of the colour.
+    int Count(ColorRef color) const;
 };
 
 // A window property as unsigned 32-bit items (CARDINAL, ATOM, WINDOW): empty
 // when absent.
 std::vector<unsigned long> LongProperty(XDisplay* display, XWindow window, const char* name);
 std::string StringProperty(XDisplay* display, XWindow window, const char* name);
-XAtom AtomNamed(XDisplay* display, const char* name);
 bool HasAtom(const std::vector<unsigned long>& atoms, XAtom atom);
 
 // Sends what a window manager sends when the user clicks the close button.

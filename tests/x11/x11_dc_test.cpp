@@ -21,10 +21,12 @@ constexpr Rect kArea{0, 0, 120, 100};
 // The smallest rectangle, right and bottom exclusive, around the pixels
 // that are not the background; all zero when there are none.
 Rect InkBounds(const Snapshot& snapshot, ColorRef background) {
-    Rect bounds{snapshot.Left + snapshot.Width, snapshot.Top + snapshot.Height, 0, 0};
+    const int right = snapshot.Left + snapshot.Image.Width;
+    const int bottom = snapshot.Top + snapshot.Image.Height;
+    Rect bounds{right, bottom, 0, 0};
     bool any = false;
-    for (int y = snapshot.Top; y < snapshot.Top + snapshot.Height; ++y) {
-        for (int x = snapshot.Left; x < snapshot.Left + snapshot.Width; ++x) {
+    for (int y = snapshot.Top; y < bottom; ++y) {
+        for (int x = snapshot.Left; x < right; ++x) {
             if (snapshot.At(x, y) != background) {
                 any = true;
                 bounds = {std::min(bounds.Left, x), std::min(bounds.Top, y),
@@ -33,10 +35,6 @@ Rect InkBounds(const Snapshot& snapshot, ColorRef background) {
         }
     }
     return any ? bounds : Rect{};
-}
-
-int Count(const Snapshot& snapshot, ColorRef color) {
-    return static_cast<int>(std::count(snapshot.Pixels.begin(), snapshot.Pixels.end(), color));
 }
 
 class DrawingTest : public BackendTest {
@@ -87,7 +85,7 @@ TEST_F(DrawingTest, EllipseWithCrossedCornersDrawsTheSameAsNormalised) {
         dc_->SelectPen({kWhite, 1, PenStyle::Solid});
         dc_->SelectBrush({kRed});
         dc_->Ellipse(corners.Left, corners.Top, corners.Right, corners.Bottom);
-        EXPECT_EQ(Drawn().Pixels, normal.Pixels)
+        EXPECT_EQ(Drawn().Image.Pixels, normal.Image.Pixels)
             << "Ellipse(" << corners.Left << ", " << corners.Top << ", " << corners.Right << ", "
             << corners.Bottom << ")";
     }
@@ -106,7 +104,7 @@ TEST_F(DrawingTest, EllipseWithClearBrushDrawsOnlyTheOutline) {
     dc_->SelectBrush({kRed, BrushStyle::Clear});
     dc_->Ellipse(10, 20, 40, 50);
     Snapshot outlineOnly = Drawn();
-    EXPECT_EQ(Count(outlineOnly, kRed), 0);
+    EXPECT_EQ(outlineOnly.Count(kRed), 0);
     EXPECT_EQ(outlineOnly.At(25, 35), kBlack);
     EXPECT_EQ(InkBounds(outlineOnly, kBlack), (Rect{10, 20, 40, 50}));
 }
@@ -133,7 +131,7 @@ TEST_F(DrawingTest, LineToLeavesOutItsEndPixelAndMovesThePosition) {
     EXPECT_EQ(drawn.At(20, 60), kWhite);
     EXPECT_EQ(drawn.At(20, 69), kWhite);
     EXPECT_EQ(drawn.At(20, 70), kBlack);
-    EXPECT_EQ(Count(drawn, kWhite), 20 + 20 + 20 + 10 + 10);
+    EXPECT_EQ(drawn.Count(kWhite), 20 + 20 + 20 + 10 + 10);
 }
 
 TEST_F(DrawingTest, WideLineIsCenteredAndStopsBeforeItsEnd) {
@@ -188,8 +186,8 @@ TEST_F(DrawingTest, TransparentTextOutLeavesTheBackground) {
     dc_->SetBkMode(BackgroundMode::Transparent);
     dc_->WriteText(10, 10, "Ag");
     Snapshot drawn = Drawn();
-    EXPECT_EQ(Count(drawn, kBlue), 0);
-    EXPECT_GT(static_cast<int>(drawn.Pixels.size()) - Count(drawn, kBlack), 10);
+    EXPECT_EQ(drawn.Count(kBlue), 0);
+    EXPECT_GT(static_cast<int>(drawn.Image.Pixels.size()) - drawn.Count(kBlack), 10);
 }
 
 TEST_F(DrawingTest, GetDCRestoresTheDefaults) {

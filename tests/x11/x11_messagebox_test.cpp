@@ -1,6 +1,7 @@
 // The standard error box: modal over the clock, closed by the usual keys,
 // the OK button and the close button, while the clock goes on ticking.
 #include "X11TestSupport.h"
+#include "tests/xclient/Windows.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -24,8 +25,8 @@ struct BoxWindow {
 
 int RedPixels(const Snapshot& snapshot) {
     int red = 0;
-    for (ColorRef c : snapshot.Pixels) {
-        red += (c & 0xFF) > 180 && ((c >> 8) & 0xFF) < 80 && ((c >> 16) & 0xFF) < 80;
+    for (const xclient::Rgb& c : snapshot.Image.Pixels) {
+        red += c.R > 180 && c.G < 80 && c.B < 80;
     }
     return red;
 }
@@ -71,22 +72,7 @@ protected:
     }
 
     Window FindViewable(const std::string& name) {
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned count = 0;
-        Window found = 0;
-        XQueryTree(probe_, DefaultRootWindow(probe_), &root, &parent, &children, &count);
-        for (unsigned i = 0; i < count && found == 0; ++i) {
-            char* title = nullptr;
-            XWindowAttributes attributes{};
-            if (XFetchName(probe_, children[i], &title) && name == title &&
-                XGetWindowAttributes(probe_, children[i], &attributes) &&
-                attributes.map_state == IsViewable) {
-                found = children[i];
-            }
-            XFree(title);
-        }
-        XFree(children);
-        return found;
+        return xclient::FindTitled(probe_, DefaultRootWindow(probe_), name);
     }
 
     void Measure(BoxWindow& box) {
@@ -171,10 +157,10 @@ TEST_F(MessageBoxTest, IsAModalDialogOverTheClockThatKeepsTheClockTicking) {
                         });
     EXPECT_EQ(result, platform::messagebox::IdOk);
     EXPECT_EQ(transientFor, std::vector<unsigned long>{clock_});
-    EXPECT_TRUE(HasAtom(states, AtomNamed(probe_, "_NET_WM_STATE_MODAL")));
-    EXPECT_TRUE(HasAtom(states, AtomNamed(probe_, "_NET_WM_STATE_ABOVE")))
+    EXPECT_TRUE(HasAtom(states, Intern(probe_, "_NET_WM_STATE_MODAL")));
+    EXPECT_TRUE(HasAtom(states, Intern(probe_, "_NET_WM_STATE_ABOVE")))
         << "the box must stay above its always-on-top parent";
-    EXPECT_EQ(types, std::vector<unsigned long>{AtomNamed(probe_, "_NET_WM_WINDOW_TYPE_DIALOG")});
+    EXPECT_EQ(types, std::vector<unsigned long>{Intern(probe_, "_NET_WM_WINDOW_TYPE_DIALOG")});
     EXPECT_TRUE(hints.flags & PMinSize);
     EXPECT_EQ(hints.min_width, hints.max_width);
     EXPECT_EQ(hints.min_height, hints.max_height);

@@ -69,12 +69,12 @@ TEST_F(WindowTest, WindowCarriesItsNamesClassAndGroup) {
     EXPECT_EQ(hints->window_group, static_cast<Window>(app_));
     XFree(hints);
     EXPECT_TRUE(HasAtom(LongProperty(probe_, clock_, "WM_PROTOCOLS"),
-                        AtomNamed(probe_, "WM_DELETE_WINDOW")));
+                        Intern(probe_, "WM_DELETE_WINDOW")));
     EXPECT_EQ(LongProperty(probe_, clock_, "_NET_WM_PID"),
               std::vector<unsigned long>{static_cast<unsigned long>(getpid())});
     EXPECT_FALSE(StringProperty(probe_, clock_, "WM_CLIENT_MACHINE").empty());
     EXPECT_EQ(LongProperty(probe_, clock_, "_NET_WM_WINDOW_TYPE"),
-              std::vector<unsigned long>{AtomNamed(probe_, "_NET_WM_WINDOW_TYPE_NORMAL")});
+              std::vector<unsigned long>{Intern(probe_, "_NET_WM_WINDOW_TYPE_NORMAL")});
 }
 
 TEST_F(WindowTest, FixedSizeHintsFollowTheClientSize) {
@@ -128,7 +128,7 @@ TEST_F(WindowTest, SizeableWindowHasNoFixedSize) {
 TEST_F(WindowTest, TopMostIsStatedBeforeTheWindowIsShown) {
     EXPECT_EQ(MapState(probe_, clock_), IsUnmapped);
     EXPECT_TRUE(HasAtom(LongProperty(probe_, clock_, "_NET_WM_STATE"),
-                        AtomNamed(probe_, "_NET_WM_STATE_ABOVE")));
+                        Intern(probe_, "_NET_WM_STATE_ABOVE")));
 }
 
 struct MotifCase {
@@ -268,7 +268,7 @@ TEST_F(WindowTest, SizeChangeRepaintsTheWholeClientArea) {
             return handler.Paints > paints && P().GetClientSize(window) == size;
         })) << "no repaint after the size change";
         Snapshot face = Read(window, {0, 0, size.Width, size.Height});
-        EXPECT_EQ(std::count(face.Pixels.begin(), face.Pixels.end(), kRed), 0)
+        EXPECT_EQ(face.Count(kRed), 0)
             << "the old face stayed";
     }
 }
@@ -494,11 +494,11 @@ protected:
             extentsAsked_ = 0;
             return false;
         } else if (event.type == ClientMessage &&
-                   event.xclient.message_type == AtomNamed(probe_, "_NET_REQUEST_FRAME_EXTENTS")) {
+                   event.xclient.message_type == Intern(probe_, "_NET_REQUEST_FRAME_EXTENTS")) {
             ++extentsAsked_;
             SetFrameExtents(static_cast<WindowHandle>(event.xclient.window));
         } else if (event.type == ClientMessage &&
-                   event.xclient.message_type == AtomNamed(probe_, "_NET_WM_STATE")) {
+                   event.xclient.message_type == Intern(probe_, "_NET_WM_STATE")) {
             stateMessages_.push_back(event.xclient.data.l[0]);
             stateChanged_.push_back(static_cast<unsigned long>(event.xclient.data.l[1]));
         } else {
@@ -510,11 +510,11 @@ protected:
 
     // _NET_WM_STATE as the manager writes it: above, and the states named.
     void SetStates(std::initializer_list<const char*> names) {
-        std::vector<long> states{static_cast<long>(AtomNamed(probe_, "_NET_WM_STATE_ABOVE"))};
+        std::vector<long> states{static_cast<long>(Intern(probe_, "_NET_WM_STATE_ABOVE"))};
         for (const char* name : names) {
-            states.push_back(static_cast<long>(AtomNamed(probe_, name)));
+            states.push_back(static_cast<long>(Intern(probe_, name)));
         }
-        XChangeProperty(probe_, static_cast<Window>(clock_), AtomNamed(probe_, "_NET_WM_STATE"),
+        XChangeProperty(probe_, static_cast<Window>(clock_), Intern(probe_, "_NET_WM_STATE"),
                         XA_ATOM, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(states.data()),
                         static_cast<int>(states.size()));
@@ -561,7 +561,7 @@ protected:
     void SetFrameExtents(WindowHandle window) {
         const long extents[4] = {1, 1, 20, 1};
         XChangeProperty(probe_, static_cast<Window>(window),
-                        AtomNamed(probe_, "_NET_FRAME_EXTENTS"), XA_CARDINAL, 32, PropModeReplace,
+                        Intern(probe_, "_NET_FRAME_EXTENTS"), XA_CARDINAL, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(extents), 4);
     }
 
@@ -632,7 +632,7 @@ TEST_F(FakeManagerTest, MaximisedStateNotAskedForIsUndoneOncePerChange) {
 // with one request for each time the state comes, and given up after as
 // many refusals in a row as a size that was not asked for.
 TEST_F(FakeManagerTest, FullscreenStateNotAskedForIsUndoneOncePerChangeAndGivenUp) {
-    const unsigned long fullscreen = AtomNamed(probe_, "_NET_WM_STATE_FULLSCREEN");
+    const unsigned long fullscreen = Intern(probe_, "_NET_WM_STATE_FULLSCREEN");
     SetStates({"_NET_WM_STATE_FULLSCREEN"});
     XResizeWindow(probe_, static_cast<Window>(clock_), 1024, 768);
     XFlush(probe_);
@@ -721,7 +721,7 @@ TEST_F(FakeManagerTest, PlacedInTheRequestThatCreatesItAndNotConfiguredBeforeThe
         EXPECT_EQ(mapped.Height, static_cast<unsigned>(client.Height));
         EXPECT_EQ(hints.min_width, client.Width);
         EXPECT_EQ(hints.max_height, client.Height);
-        EXPECT_TRUE(HasAtom(states, AtomNamed(probe_, "_NET_WM_STATE_ABOVE")));
+        EXPECT_TRUE(HasAtom(states, Intern(probe_, "_NET_WM_STATE_ABOVE")));
         EXPECT_EQ(motif.size(), 5u);
         EXPECT_EQ(name, "Clock");
         EXPECT_TRUE(PumpUntil([&] { return handler.Paints > 0; })) << "not drawn once shown";
@@ -735,7 +735,7 @@ TEST_F(FakeManagerTest, PlacedInTheRequestThatCreatesItAndNotConfiguredBeforeThe
 // map came too late and to the window that the first map replaced.
 TEST_F(FakeManagerTest, FrameExtentsAskedForOnTheWindowThatIsMapped) {
     const Window check = XCreateSimpleWindow(probe_, root_, 0, 0, 1, 1, 0, 0, 0);
-    XChangeProperty(probe_, root_, AtomNamed(probe_, "_NET_SUPPORTING_WM_CHECK"), XA_WINDOW, 32,
+    XChangeProperty(probe_, root_, Intern(probe_, "_NET_SUPPORTING_WM_CHECK"), XA_WINDOW, 32,
                     PropModeReplace, reinterpret_cast<const unsigned char*>(&check), 1);
     XSelectInput(probe_, root_, SubstructureRedirectMask | SubstructureNotifyMask);
     XSync(probe_, False);
@@ -752,7 +752,7 @@ TEST_F(FakeManagerTest, FrameExtentsAskedForOnTheWindowThatIsMapped) {
     EXPECT_EQ(LongProperty(probe_, static_cast<Window>(window), "_NET_FRAME_EXTENTS"),
               (std::vector<unsigned long>{1, 1, 20, 1}));
     P().DestroyWindow(window);
-    XDeleteProperty(probe_, root_, AtomNamed(probe_, "_NET_SUPPORTING_WM_CHECK"));
+    XDeleteProperty(probe_, root_, Intern(probe_, "_NET_SUPPORTING_WM_CHECK"));
     XDestroyWindow(probe_, check);
     XSync(probe_, False);
 }

@@ -3,6 +3,8 @@
 #include "X11TestSupport.h"
 
 #include "XvfbServer.h"
+#include "tests/xclient/Message.h"
+#include "tests/xclient/Windows.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -66,14 +68,8 @@ protected:
     void WaitForWindowManager() {
         const XWindow root = DefaultRootWindow(probe_);
         const XWindow marker = XCreateSimpleWindow(probe_, root, 0, 0, 1, 1, 0, 0, 0);
-        XEvent request{};
-        request.xclient.type = ClientMessage;
-        request.xclient.window = marker;
-        request.xclient.message_type = AtomNamed(probe_, "_NET_REQUEST_FRAME_EXTENTS");
-        request.xclient.format = 32;
         XSelectInput(probe_, marker, PropertyChangeMask);
-        XSendEvent(probe_, root, False, SubstructureRedirectMask | SubstructureNotifyMask,
-                   &request);
+        xclient::Send(probe_, marker, {Intern(probe_, "_NET_REQUEST_FRAME_EXTENTS")});
         XFlush(probe_);
         // The answer is the property's change on the marker; the deadline
         // serves only to fail.
@@ -100,11 +96,8 @@ protected:
     }
 
     bool Managed() {
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned count = 0;
-        XQueryTree(probe_, static_cast<Window>(clock_), &root, &parent, &children, &count);
-        XFree(children);
-        return parent != root;
+        const auto tree = xclient::QueryTree(probe_, static_cast<Window>(clock_));
+        return tree && tree->Parent != tree->Root;
     }
 
     int MapState() {
@@ -156,7 +149,7 @@ TEST_F(WindowManagerTest, FrameIsKnownBeforeTheFirstMapAndPlacedAtThePosition) {
 TEST_F(WindowManagerTest, StaysOnTopOnceManaged) {
     ShowAndWait();
     EXPECT_TRUE(HasAtom(LongProperty(probe_, clock_, "_NET_WM_STATE"),
-                        AtomNamed(probe_, "_NET_WM_STATE_ABOVE")));
+                        Intern(probe_, "_NET_WM_STATE_ABOVE")));
 }
 
 // Started with SW_SHOWMAXIMIZED the window opens maximised, although it
