@@ -29,20 +29,19 @@ build=$(realpath "${1:-build/ci}")
 seconds=${2:-15}
 work=$(mktemp -d)
 pids=()
+# The tests' X session (tests/lib/x_session.sh): Xvfb, and openbox with its
+# stock settings, ready once clock_observer, the build's, sees it take and
+# let go of a window.
+source "$(dirname "$(realpath "$0")")/../tests/lib/x_session.sh"
+OBSERVE=$build/tests/e2e/clock_observer
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    stop_x_session
     wait 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=($!)
-until [[ $(cat "$work/display" 2>/dev/null) == *[0-9] ]]; do sleep 0.05; done
-export DISPLAY=:$(tr -d '\n' <"$work/display")
-XDG_CONFIG_HOME=$work/config openbox --sm-disable >/dev/null 2>&1 &
-pids+=($!)
-until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do sleep 0.05; done
+start_x_session "$work" 1024x768 openbox
 
 names=(clock xclock buici-clock oclock bare-xlib-clock)
 declare -A pid map cpu wakes calls
@@ -54,29 +53,36 @@ declare -A title=([clock]=Clock [xclock]=xclock [buici-clock]=buiciClock [oclock
 declare -A command=([clock]="$build/clock" [xclock]="xclock -analog -update 1"
     [buici-clock]=buici-clock [oclock]=oclock [bare-xlib-clock]="$build/bench/bare_xlib_clock")
 
-# start <name>: starts it under time_to_map; sets pid[name] and map[name].
+# start <name>: starts it under time_to_map; sets pid[name] and map[name]
+# once time_to_map's watcher has written the time, through a FIFO that the
+# read waits on.
 start() {
     rm -f "$work/$1.map"
+    mkfifo "$work/$1.map"
     # shellcheck disable=SC2086 # the command's words
     "$build/bench/time_to_map" "${title[$1]}" ${command[$1]} >"$work/$1.map" &
     pid[$1]=$!
     pids+=("${pid[$1]}")
-    until [[ -s $work/$1.map ]]; do sleep 0.01; done
-    map[$1]=$(cat "$work/$1.map")
+    read -r "map[$1]" <"$work/$1.map" || true
+}
+
+# Ends it; returns once openbox is done with its window.
+stop() {
+    kill "${pid[$1]}"
+    wait "${pid[$1]}" 2>/dev/null || true
+    "$OBSERVE" wait-wm 30000
 }
 
 # A first window takes openbox a few hundred ms longer; it is not timed.
 start bare-xlib-clock
-kill "${pid[bare-xlib-clock]}"
+stop bare-xlib-clock
 
 # Each timed to its window alone first: openbox takes longer to map a window
 # among others. Then all of them at once for the measurements.
 for name in "${names[@]}"; do
     start "$name"
     first=${map[$name]}
-    kill "${pid[$name]}"
-    wait "${pid[$name]}" 2>/dev/null || true
-    sleep 0.3
+    stop "$name"
     start "$name"
     map[$name]=$first
 done

@@ -13,7 +13,7 @@
 set -euo pipefail
 PROGRAM=$(realpath "${1:?usage: $0 <build-dir>/bench/tick_count [rounds]}")
 ROUNDS=${2:-100}
-source "$(dirname "$(realpath "$0")")/../tests/lib/x_session.sh"
+source "$(dirname "$(realpath "$0")")/../tests/lib/program.sh"
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/clock-count.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
 
@@ -76,7 +76,7 @@ x86_64-linux-gnu)
     done
     ;;
 *)
-    # qemu with its options for the architecture (tests/lib/x_session.sh):
+    # qemu with its options for the architecture (tests/lib/program.sh):
     # the library tree where multiarch has none, a MIPS CPU that honours
     # the rounding mode.
     program_emulator "$PROGRAM" && ((${#EMULATOR[@]} > 0)) || {

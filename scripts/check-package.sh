@@ -33,6 +33,7 @@ WORK=$(mktemp -d "${TMPDIR:-/tmp}/clock-package.XXXXXX")
 ROOT=$WORK/root
 SIZES=(32 64 128 256)
 source "$SOURCE/tests/lib/x_session.sh"
+source "$SOURCE/tests/lib/program.sh"
 source "$SOURCE/tests/lib/checks.sh"
 
 CLOCK_PID=""

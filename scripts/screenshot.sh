@@ -15,6 +15,7 @@ OBSERVE=$(dirname "$clock")/tests/e2e/clock_observer
 work=$(mktemp -d)
 program=""
 source tests/lib/x_session.sh
+source tests/lib/program.sh
 cleanup() {
     [[ -z $program ]] || kill "$program" 2>/dev/null || true
     stop_x_session

@@ -16,20 +16,14 @@
 # program qemu-user and libfaketime:arm64.
 set -euo pipefail
 
+HERE=$(dirname "$(realpath "$0")")
+source "$HERE/../lib/script.sh"
 REFERENCE="" ONLY=""
 while [[ ${1:-} == --reference || ${1:-} == --only ]]; do
     if [[ $1 == --reference ]]; then REFERENCE=$(realpath "$2"); else ONLY=$2; fi
     shift 2
 done
-if (($# != 4)); then
-    echo "usage: $0 [--reference <clock>] [--only <case>] <clock> <clock_observer> <MainIcon.txt> <screenshot dir>" >&2
-    exit 2
-fi
-CLOCK=$(realpath "$1")
-OBSERVE=$(realpath "$2")
-ICON_ART=$(realpath "$3")
-SHOTS=$4
-HERE=$(dirname "$(realpath "$0")")
+take_arguments CLOCK OBSERVE ICON_ART SHOTS= -- "$@"
 mkdir -p "$SHOTS"
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/clock-e2e.XXXXXX")
 

@@ -20,15 +20,9 @@
 # libfaketime.
 set -euo pipefail
 
-if (($# != 4)); then
-    echo "usage: $0 <clock> <clock_observer> <MainIcon.txt> <screenshot dir>" >&2
-    exit 2
-fi
-CLOCK=$(realpath "$1")
-OBSERVE=$(realpath "$2")
-ICON_ART=$(realpath "$3")
-SHOTS=$4
 HERE=$(dirname "$(realpath "$0")")
+source "$HERE/../lib/script.sh"
+take_arguments CLOCK OBSERVE ICON_ART SHOTS= -- "$@"
 mkdir -p "$SHOTS"
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/clock-monitors.XXXXXX")
 
@@ -40,18 +34,15 @@ source "$HERE/../lib/driver.sh"
 
 # Xvfb of one screen, the window manager on it.
 start_xvfb() { # <width>x<height> <manager>
-    local rc=()
-    [[ $2 != openbox ]] || rc=("$HERE/openbox-rc.xml")
-    start_x_session "$WORK" "$1" "$2" "${rc[@]}"
+    start_x_session "$WORK" "$1" "$2" "$(manager_rc "$2")"
 }
 
 # Xephyr inside an Xvfb large enough to hold its screens.
 start_monitors() { # openbox|fluxbox <Xephyr arguments...>
-    local wm=$1 rc=()
+    local wm=$1
     shift
-    [[ $wm != openbox ]] || rc=("$HERE/openbox-rc.xml")
     start_x_session "$WORK" 2400x1100 && start_xephyr "$WORK" "$@" &&
-        start_window_manager "$WORK" "$wm" "${rc[@]}"
+        start_window_manager "$WORK" "$wm" "$(manager_rc "$wm")"
 }
 
 # --- Checks ---

@@ -24,11 +24,6 @@ set -uo pipefail
 HERE=$(dirname "$(realpath "$0")")
 source "$HERE/../lib/x_session.sh"
 
-usage() {
-    sed -n '8,21p' "$0" >&2
-    exit 2
-}
-
 new_run() { # <dir>
     mkdir -p "$1"
     rm -f "$1"/*.results "$1"/*.results.part

@@ -1,8 +1,7 @@
 # The one bookkeeping of checks, sourced by every driver that checks
-# something: tests/lib/driver.sh (the end-to-end and Wine runs),
-# tests/reliability/common.sh (the reliability drivers and the soak), and
-# scripts/check-package.sh; tests/e2e/run_wm_matrix.sh checks its table's
-# results with it.
+# something: tests/lib/driver.sh (the end-to-end, Wine and reliability runs
+# and the soaks), tests/lib/must_fail.sh and scripts/check-package.sh;
+# tests/e2e/run_wm_matrix.sh checks its table's results with it.
 #
 # Provides:
 #   ok <text>, bad <text>       a check passed or failed, one line each;

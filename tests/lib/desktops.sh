@@ -2,7 +2,8 @@
 # tiling manager, in Xvfb, and the Wayland compositors sway, kwin_wayland,
 # mutter_wayland and weston, whose Xwayland is the X server the clock meets;
 # sway_x2 is sway at twice the scale. Sourced by
-# tests/lib/x_session.sh, whose start_window_manager starts them by name.
+# tests/lib/x_session.sh, whose start_window_manager starts them by name;
+# uses tests/lib/script.sh's wait_until and stop_process_group.
 #
 # Provides:
 #   DESKTOPS                     their names
@@ -96,13 +97,8 @@ desktop_ended() { ! kill -0 "$DESKTOP_GROUP" 2>/dev/null; }
 
 # Waits for the condition, or for the desktop to end; true when the
 # condition holds.
-desktop_wait() { # <command...>
-    local deadline=$((SECONDS + DESKTOP_START_S))
-    until "$@"; do
-        ! desktop_ended && ((SECONDS < deadline)) || return 1
-        sleep 0.05
-    done
-}
+desktop_wait() { wait_until "$DESKTOP_START_S" desktop_holds_or_ended "$@" && "$@"; } # <command...>
+desktop_holds_or_ended() { "$@" || desktop_ended; } # <command...>
 
 # The X display, as the desktop's own start-up program wrote it.
 desktop_display_written() { # <file>
@@ -211,73 +207,4 @@ desktop_weston() { # <dir>
     desktop_wait grep -qs 'xserver listening on display :' "$dir/wm.log" || return 1
     sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$dir/wm.log" >"$dir/display"
     desktop_take_display "$dir/display"
-}
-
-# --- Checks where a desktop lacks what the common ones look at ---
-
-# Without frame extents the clock knows no frame and asks for the corner
-# that centres its client area. Where a window that asks for a corner lands
-# is the desktop's to say (weston puts the corner of its frame there, under
-# its shadow; sway centres the client): a plain window that asks for the same
-# corner shows it. The plain window is run_wm.sh's COVER_PID, which its
-# case_cleanup ends.
-expect_client_centred() {
-    local corner
-    expect_eq "_NET_FRAME_EXTENTS" "$(prop _NET_FRAME_EXTENTS)" ""
-    corner="$(((SCREEN_W - CLIENT_W) / 2)),$(((SCREEN_H - CLIENT_H) / 2))"
-    "$OBSERVE" cover "${corner%,*}" "${corner#*,}" "$CLIENT_W" "$CLIENT_H" 20000 >"$WORK/plain.id" &
-    COVER_PID=$!
-    wait_until 30 grep -q . "$WORK/plain.id" || {
-        bad "the plain window did not open"
-        return 1
-    }
-    wait_window_manager || bad "the manager did not take a window after the plain one"
-    # weston tells the X server where it put a frame only when the window is
-    # next drawn (until then the server has the frame at 0,0): the clock's
-    # first tick, the plain window's restack, and a drawing of the plain
-    # window's background that the observer asks for. Each move of a frame
-    # comes as a ConfigureNotify, for which it waits until the two agree.
-    local places=""
-    places=$("$OBSERVE" wait-same-position "$WIN" "$(<"$WORK/plain.id")" 30000) || true
-    read_props "$WIN"
-    expect_eq "client's top-left corner, where a plain window asking for $corner lands" \
-        "$(prop CLIENT_POSITION)" "${places#* }"
-}
-
-# The size hints pin the client area where no allowed actions are published.
-expect_size_hints() {
-    expect_eq "_NET_WM_ALLOWED_ACTIONS" "$(prop _NET_WM_ALLOWED_ACTIONS)" ""
-    expect_eq "minimum size" "$(prop MIN_SIZE)" "${CLIENT_W}x${CLIENT_H}"
-    expect_eq "maximum size" "$(prop MAX_SIZE)" "${CLIENT_W}x${CLIENT_H}"
-}
-
-# A key binding or a pager asks for fullscreen: the window keeps its size
-# and its place and gets no fullscreen state, or loses it again at once.
-expect_no_fullscreen() {
-    local before at
-    # weston tells the X server where it put a frame only when the window is
-    # next drawn: the place is read after a tick has drawn.
-    wait_face 30000 || bad "no face drawn within 30 s before the fullscreen request"
-    read_props "$WIN"
-    before=$(prop CLIENT_POSITION)
-    "$OBSERVE" fullscreen "$WIN"
-    wait_window_manager || bad "the manager did not take a window after the fullscreen request"
-    # A manager that grants the state first, and the clock that takes it
-    # back, each change the size and the state with an event.
-    "$OBSERVE" wait-not-fullscreen "$WIN" "$CLIENT_W" "$CLIENT_H" 30000 || true
-    read_props "$WIN"
-    expect_eq "client size after asking for fullscreen" "$(prop CLIENT_SIZE)" "${CLIENT_W}x${CLIENT_H}"
-    expect_word "_NET_WM_STATE" "$(prop _NET_WM_STATE)" _NET_WM_STATE_FULLSCREEN no
-    # The next tick's drawing brings weston's place of the frame; a move, the
-    # manager's or the clock's, comes as a ConfigureNotify.
-    wait_face 30000 || bad "no face drawn within 30 s after the fullscreen request"
-    at=$("$OBSERVE" wait-position "$WIN" "${before%,*}" "${before#*,}" 0 30000) || true
-    expect_eq "client's top-left corner after asking for fullscreen" "$at" "$before"
-}
-
-# The desktop's close, WM_DELETE_WINDOW, where it offers pagers none.
-expect_wm_delete_closes() {
-    expect_word "_NET_SUPPORTED" "$(xprop -root -notype _NET_SUPPORTED | sed 's/^[^=]*= //; s/,//g')" \
-        _NET_CLOSE_WINDOW no
-    expect_close_exit_0 close WM_DELETE_WINDOW 5000
 }

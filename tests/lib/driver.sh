@@ -1,37 +1,43 @@
-# Sourced by the end-to-end drivers (tests/e2e/run_e2e.sh, run_wm.sh,
-# run_monitors.sh, tests/wine/run_wine.sh): what they share to run the clock
-# in a private Xvfb with a window manager and look at it through
-# clock_observer.
+# Sourced by the drivers that run a program and look at it through
+# clock_observer: the end-to-end drivers (tests/e2e/run_e2e.sh, run_wm.sh,
+# run_monitors.sh), the Wine drivers (tests/wine/run_wine.sh,
+# run_installer.sh, run_soak.sh), the reliability drivers
+# (tests/reliability/run_valgrind.sh, and through tick_log.sh the others)
+# and tests/soak/run_soak.sh.
 #
-# Provides, beside what tests/lib/x_session.sh (the servers and managers)
-# and tests/lib/checks.sh (ok, bad, expect_eq, expect_word, run_case, the
-# closing line) do:
+# Provides, beside what tests/lib/x_session.sh (the servers and managers),
+# tests/lib/program.sh (qemu, libfaketime) and tests/lib/checks.sh (ok, bad,
+# expect_eq, expect_word, run_case, the closing line) do:
 #   X            start_x [text for its report line]; DISPLAY and
-#                DISPLAY_NUMBER once started; wait_window_manager
+#                DISPLAY_NUMBER once started; manager_rc <manager>;
+#                wait_window_manager
 #   the program  start_clock <command...>,
 #                start_clock_at <hh:mm:ss> <program> [arguments...] (libfaketime,
 #                and qemu for a program of another architecture),
 #                start_clock_held <program> [arguments...] and
-#                move_held_time <hh:mm:ss> (its time standing still), find_clock,
+#                move_held_time <hh:mm:ss> (its time standing still),
+#                start_clock_faked <program> <settings...> -- [arguments...],
+#                find_clock [<timeout-ms>], find_wine_windows <timeout-ms> app|both,
 #                wait_exit <ms>, stop_clock, read_props <window>, prop
 #   checks       expect_title_and_size, expect_frame_centred, wait_framed,
 #                expect_fixed_size, expect_scaled_size, expect_minimise_restore,
 #                expect_close_exit_0
-#   pictures     snapshot, snapshot_when, save_png, count, expect_pixel,
-#                expect_not_pixel, expect_count, expect_face, wait_face,
-#                wait_label, expect_blank_with_label, expect_icon, and the
-#                face's colours
+#   pictures     snapshot, snapshot_when, watch_next_tick, picture_of_next_tick,
+#                save_png, count, expect_pixel, expect_not_pixel, expect_count,
+#                expect_face, wait_face, wait_label, expect_blank_with_label,
+#                expect_icon, and the face's colours
 #
 # The sourcing script defines before it sources this file:
-#   OBSERVE              clock_observer
 #   WORK                 its scratch directory (removed at the end)
-#   SHOTS                where the pictures for people go
+# and before it calls what needs them:
+#   OBSERVE              clock_observer
 #   ICON_ART             window/MainIcon.txt
 #   SCREEN_W, SCREEN_H   the Xvfb screen
 #   CLIENT_W, CLIENT_H   the client area of the clock window
 # and may define:
+#   SHOTS                where the pictures for people go (none when unset)
 #   WINDOW_MANAGER       one of WINDOW_MANAGERS (tests/lib/x_session.sh); openbox
-#                        with tests/e2e/openbox-rc.xml when unset
+#                        when unset
 #   RESULTS              see tests/lib/checks.sh
 #   CLOCK_STOP_MS        how long stop_clock waits after the close request (2000)
 #   driver_cleanup       a function that the end calls after the program is
@@ -46,6 +52,7 @@
 DRIVER=${0##*/}
 DRIVER_LIB=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
 source "$DRIVER_LIB/x_session.sh"
+source "$DRIVER_LIB/program.sh"
 source "$DRIVER_LIB/checks.sh"
 FACE_PIXELS=$DRIVER_LIB/face-pixels.txt
 
@@ -53,10 +60,11 @@ FACE_PIXELS=$DRIVER_LIB/face-pixels.txt
 GREY="128 128 128" BLACK="0 0 0" SILVER="192 192 192" AQUA="0 255 255"
 BLUE="0 0 255" RED="255 0 0" GREEN="0 128 0"
 
-CLOCK_PID="" CLOCK_RC="" WIN="" PROPS=""
+CLOCK_PID="" CLOCK_RC="" WIN="" PROPS="" NEXT_TICK_PID=""
 
 case_stop() { stop_clock; }
 session_cleanup() {
+    [[ -z $NEXT_TICK_PID ]] || { kill "$NEXT_TICK_PID" 2>/dev/null || true; }
     stop_clock
     if declare -F driver_cleanup >/dev/null; then driver_cleanup; fi
     stop_x_session
@@ -65,11 +73,14 @@ session_cleanup() {
 # --- The X server and the window manager ---
 
 start_x() { # [text to add to the line that names the servers]
-    local manager=${WINDOW_MANAGER:-openbox} rc=()
-    [[ $manager != openbox ]] || rc=("$DRIVER_LIB/../e2e/openbox-rc.xml")
-    start_x_session "$WORK" "${SCREEN_W}x${SCREEN_H}" "$manager" "${rc[@]}" || return 1
+    local manager=${WINDOW_MANAGER:-openbox}
+    start_x_session "$WORK" "${SCREEN_W}x${SCREEN_H}" "$manager" "$(manager_rc "$manager")" || return 1
     echo "Xvfb on $DISPLAY (pid $XVFB_PID), $manager (pid $WM_PID)${1:-}"
 }
+
+# The settings file of the manager in these runs: tests/e2e/openbox-rc.xml
+# for openbox, none for the others.
+manager_rc() { [[ $1 != openbox ]] || echo "$DRIVER_LIB/../e2e/openbox-rc.xml"; } # <manager>
 
 # Returns once the manager handles requests and is done with every window
 # that went before (clock_observer wait-wm).
@@ -86,7 +97,7 @@ start_clock() { # <command...>: the program as the run starts it
 # The program runs at the real time when the preload does not take: that
 # fails here, not in the pictures.
 start_clock_at() { # <hh:mm:ss> <program> [arguments...]: the local time frozen there, the timers running
-    start_clock_faked "$2" FAKETIME="2026-01-01 $1" DONT_FAKE_MONOTONIC=1 -- "${@:3}"
+    start_clock_faked "$2" FAKETIME="2026-01-01 $1" DONT_FAKE_MONOTONIC=1 TZ=UTC -- "${@:3}"
 }
 
 # The program's time, its monotonic clock too, stands still at 10:10:30
@@ -94,14 +105,16 @@ start_clock_at() { # <hh:mm:ss> <program> [arguments...]: the local time frozen 
 # slowly it starts. libfaketime reads the time from a file at every call.
 start_clock_held() { # <program> [arguments...]
     echo "2026-01-01 10:10:30" >"$WORK/held-time"
-    start_clock_faked "$1" FAKETIME_TIMESTAMP_FILE="$WORK/held-time" FAKETIME_NO_CACHE=1 -- "${@:2}"
+    start_clock_faked "$1" FAKETIME_TIMESTAMP_FILE="$WORK/held-time" FAKETIME_NO_CACHE=1 TZ=UTC -- "${@:2}"
 }
 move_held_time() { # <hh:mm:ss>
     echo "2026-01-01 $1" >"$WORK/held-time.next"
     mv "$WORK/held-time.next" "$WORK/held-time"
 }
 
-start_clock_faked() { # <program> <libfaketime's settings...> -- [arguments...]
+# The settings are env's: libfaketime's, the zone (TZ=UTC, or -u TZ first
+# for /etc/localtime's).
+start_clock_faked() { # <program> <settings...> -- [arguments...]
     local program=$1 preload settings=()
     shift
     while [[ $1 != -- ]]; do
@@ -114,7 +127,7 @@ start_clock_faked() { # <program> <libfaketime's settings...> -- [arguments...]
         return 1
     }
     program_command "$program" "$preload"
-    start_clock env "${settings[@]}" TZ=UTC "${PROGRAM_COMMAND[@]}" "$@"
+    start_clock env "${settings[@]}" "${PROGRAM_COMMAND[@]}" "$@"
     wait_until 30 faketime_mapped_or_ended "$program" || true
     faketime_mapped "$CLOCK_PID" "$program" || {
         bad "$(faketime_library "$program") is not mapped into $program, which runs at the real time; it said: $(head -c 300 "$WORK/clock.err")"
@@ -133,7 +146,11 @@ wait_exit() { # <timeout-ms>
 
 stop_clock() {
     [[ -n $CLOCK_PID ]] || return 0
-    [[ -n $WIN && -n $XVFB_PID ]] && { "$OBSERVE" close "$WIN" >/dev/null 2>&1 || true; }
+    if [[ -n $WIN && -n $XVFB_PID ]]; then
+        "$OBSERVE" close "$WIN" >/dev/null 2>&1 || true
+    else
+        kill -TERM "$CLOCK_PID" 2>/dev/null || true
+    fi
     wait_exit "${CLOCK_STOP_MS:-2000}" || {
         kill -KILL "$CLOCK_PID" 2>/dev/null || true
         wait "$CLOCK_PID" 2>/dev/null || true
@@ -141,9 +158,26 @@ stop_clock() {
     }
 }
 
-find_clock() {
-    WIN=$("$OBSERVE" find-window Clock 30000) && return 0
-    bad "no window titled \"Clock\" within 30 s; the program said: $(head -c 300 "$WORK/clock.err")"
+find_clock() { # [<timeout-ms>, 30000]
+    local ms=${1:-30000}
+    WIN=$("$OBSERVE" find-window Clock "$ms") && return 0
+    bad "no window titled \"Clock\" within $((ms / 1000)) s; the program said: $(head -c 300 "$WORK/clock.err")"
+    return 1
+}
+
+# Wine's two X clients of a program's window, both titled "Clock": the
+# application window and the clock window (clock_observer find-wine-windows
+# tells them apart).
+find_wine_windows() { # <timeout-ms> app|both: sets APP and WIN
+    local found
+    # With both, the clock window once the manager manages it.
+    found=$("$OBSERVE" find-wine-windows Clock "$2" "$1") && read -r APP WIN <<<"$found" &&
+        { [[ $2 == app ]] || "$OBSERVE" wait-wm-state "$WIN" Normal "$1"; } && {
+        [[ $WIN != 0x0 ]] || WIN=""
+        return 0
+    }
+    APP="" WIN=""
+    bad "no X window of the program titled \"Clock\" within $1 ms; it said: $(head -c 300 "$WORK/clock.err")"
     return 1
 }
 
@@ -244,17 +278,18 @@ expect_fixed_size() {
     done
 }
 
-# Asks the window to close: the program ends in time, with exit code 0 and
-# nothing on standard error.
-expect_close_exit_0() { # <clock_observer command> <what it sends> <timeout-ms>
-    local started
+# Asks the window to close (WM_DELETE_WINDOW unless told otherwise): the
+# program ends in time (CLOCK_STOP_MS), with exit code 0 and nothing on
+# standard error.
+expect_close_exit_0() { # [<clock_observer command> <what it sends> <timeout-ms>]
+    local command=${1:-close} what=${2:-WM_DELETE_WINDOW} ms=${3:-${CLOCK_STOP_MS:-2000}} started
     started=$(now_ms)
-    "$OBSERVE" "$1" "$WIN"
-    wait_exit "$3" || {
-        bad "still running $3 ms after $2"
+    "$OBSERVE" "$command" "$WIN"
+    wait_exit "$ms" || {
+        bad "still running $ms ms after $what"
         return 1
     }
-    ok "ended $(($(now_ms) - started)) ms after $2"
+    ok "ended $(($(now_ms) - started)) ms after $what"
     expect_eq "exit code" "$CLOCK_RC" 0
     expect_eq "standard error" "$(cat "$WORK/clock.err")" ""
 }
@@ -280,7 +315,27 @@ snapshot_when() { # face|painted-face|blank|label <name> <timeout-ms>
     return "$status"
 }
 
+# The picture of the next tick's whole drawing, for a change that the tick
+# is to show: watch_next_tick returns once the drawing is watched (the
+# change may come then), picture_of_next_tick once the tick has drawn.
+watch_next_tick() { # <picture>
+    local line=""
+    rm -f "$WORK/next-tick"
+    mkfifo "$WORK/next-tick"
+    "$OBSERVE" wait-picture "$WIN" next-face "$1" 30000 >"$WORK/next-tick" &
+    NEXT_TICK_PID=$!
+    read -r -t 30 line <"$WORK/next-tick" || true
+    [[ $line == watching ]]
+}
+picture_of_next_tick() {
+    local status=0
+    wait "$NEXT_TICK_PID" || status=$?
+    NEXT_TICK_PID=""
+    return "$status"
+}
+
 save_png() { # <picture> <name>
+    [[ -n ${SHOTS:-} ]] || return 0
     if command -v convert >/dev/null; then
         convert "$1" "$SHOTS/$2.png"
         convert "$1" -filter point -resize 400% "$SHOTS/$2-x4.png"

@@ -1,8 +1,8 @@
 # The one way the tests start an X server and a window manager. Sourced by
-# tests/lib/driver.sh (so every end-to-end driver), tests/lib/checks.sh's
-# users (the reliability drivers, tests/soak/run_soak.sh,
-# scripts/check-package.sh) and tests/x11/tick_syscalls.sh; run as a
-# command by the C++ backend tests (tests/x11/XvfbServer.cpp):
+# tests/lib/driver.sh (so every end-to-end and reliability driver and the
+# soaks), scripts/check-package.sh, scripts/screenshot.sh,
+# bench/compare_xclock.sh and tests/x11/tick_syscalls.sh; run as a command
+# by the C++ backend tests (tests/x11/XvfbServer.cpp):
 #   x_session.sh display-server <dir> <width>x<height>
 #                                 starts Xvfb as start_x_session does, prints
 #                                 its display number and runs until SIGTERM,
@@ -13,11 +13,8 @@
 #                                 its process group and leaves it running
 #   x_session.sh stop-window-manager <leader>
 #
-# Provides:
-#   require <program> <package>   ends the script when the program is missing
-#   wait_until <seconds> <command...>
-#   wait_for_exit <pid> <timeout-ms>
-#                                 the child's end, its status in EXIT_STATUS
+# Provides, beside what tests/lib/script.sh (require, wait_until,
+# wait_for_exit, stop_process_group) does:
 #   start_x_session <dir> <width>x<height> [<manager> [<rc.xml>]]
 #                                 Xvfb and optionally a window manager
 #                                 (start_window_manager); sets DISPLAY,
@@ -26,7 +23,8 @@
 #                                 Xephyr in the Xvfb of start_x_session; sets
 #                                 DISPLAY to it and XEPHYR_PID
 #   start_window_manager <dir> <manager> [<rc.xml>]
-#                                 one of WINDOW_MANAGERS on DISPLAY, in a
+#                                 one of WINDOW_MANAGERS on DISPLAY, or of
+#                                 tests/lib/desktops.sh's DESKTOPS, in a
 #                                 process group of its own with everything
 #                                 it starts; returns once it has taken and let
 #                                 go of a window (clock_observer wait-wm, at
@@ -34,17 +32,6 @@
 #                                 or with <rc.xml>
 #   stop_x_session                stops what start_x_session, start_xephyr
 #                                 and start_window_manager started
-#   faketime_preload <program>    the LD_PRELOAD list that puts libfaketime
-#                                 into the program
-#   faketime_mapped <pid> <program>
-#                                 whether the process has the program's
-#                                 libfaketime mapped
-#   program_multiarch <program>   its multiarch directory (x86_64-linux-gnu)
-#   program_command <program> [<preload list>]
-#                                 sets PROGRAM_COMMAND to the words that start
-#                                 the program, under qemu when it is built for
-#                                 another architecture than the host's, with
-#                                 the preload list in its environment
 #
 # Messages go to standard error under the name of the sourcing script.
 # Needs: Xvfb (xvfb), Xephyr (xserver-xephyr) for start_xephyr, clock_observer
@@ -54,48 +41,8 @@
 
 XVFB_PID="" XEPHYR_PID="" WM_PID="" DISPLAY_NUMBER=""
 WINDOW_MANAGERS=(mutter kwin_x11 xfwm4 fluxbox openbox)
+source "$(dirname "${BASH_SOURCE[0]}")/script.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/desktops.sh"
-
-# A driver that keeps a tally of failures (failed) counts the missing program.
-require() { # <program> <package>
-    command -v "$1" >/dev/null || {
-        echo "${0##*/}: $1 is missing: apt-get install $2" >&2
-        failed=$((${failed:-0} + 1))
-        exit 1
-    }
-}
-
-# For what has no event to wait for (a file that another process writes).
-wait_until() { # <seconds> <command...>
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        ((SECONDS < deadline)) || return 1
-        sleep 0.05
-    done
-}
-
-# Waits for a child of this shell to end and sets EXIT_STATUS; fails when
-# it outlives the time. The deadline is a timer process: wait -n returns at
-# the first of the two to end. (The timer is killed with SIGKILL: before it
-# runs sleep, it is a copy of this shell, whose traps would end the script.)
-wait_for_exit() { # <pid> <timeout-ms>
-    local timer ended="" status=0 seconds
-    seconds=$(($2 / 1000)).$(printf %03d $(($2 % 1000)))
-    sleep "$seconds" &
-    timer=$!
-    # A child that ended before wait -n is no job of it any more; wait
-    # <pid> still has its status.
-    wait -n -p ended "$1" "$timer" 2>/dev/null || status=$?
-    if [[ -z $ended ]] && ! kill -0 "$1" 2>/dev/null; then
-        ended=$1 status=0
-        wait "$1" || status=$?
-    fi
-    [[ $ended == "$1" ]] || return 1
-    kill -KILL "$timer" 2>/dev/null || true
-    wait "$timer" 2>/dev/null || true
-    EXIT_STATUS=$status
-}
 
 # Starts an X server with -displayfd: it takes the first free display number
 # itself and writes it once it listens, so that servers starting at the same
@@ -210,33 +157,6 @@ start_window_manager() { # <dir> <manager> [<openbox rc.xml>]
     }
 }
 
-# Whether a process of the group still runs; the leader, this shell's
-# child, stays a zombie until it is waited for and does not count.
-group_running() { # <process group>
-    local stat line fields
-    for stat in /proc/[0-9]*/stat; do
-        read -r line 2>/dev/null <"$stat" || continue
-        read -ra fields <<<"${line##*) }" # state, parent, group, ...
-        [[ ${fields[2]} == "$1" && ${fields[0]} != Z ]] && return 0
-    done
-    return 1
-}
-
-# A manager may take its time over SIGTERM, or ignore it (fluxbox at
-# times): the group gets a moment, then SIGKILL.
-stop_process_group() { # <leader>
-    local deadline=$((SECONDS + 3))
-    kill -TERM -- "-$1" 2>/dev/null || true
-    while group_running "$1"; do
-        ((SECONDS < deadline)) || {
-            kill -KILL -- "-$1" 2>/dev/null || true
-            break
-        }
-        sleep 0.05
-    done
-    wait "$1" 2>/dev/null || true
-}
-
 stop_server() { # <pid>
     [[ -n $1 ]] || return 0
     kill "$1" 2>/dev/null || true
@@ -250,118 +170,6 @@ stop_x_session() {
     stop_server "$XEPHYR_PID"
     stop_server "$XVFB_PID"
     WM_PID="" XEPHYR_PID="" XVFB_PID=""
-}
-
-# An unsigned field of an ELF file in the file's byte order (EI_DATA: 1
-# little-endian, 2 big-endian).
-elf_field() { # <file> <EI_DATA> <offset> <size>
-    local bytes value=0 i
-    read -ra bytes <<<"$(od -An -tu1 -j"$3" -N"$4" "$1")"
-    for ((i = 0; i < ${#bytes[@]}; i++)); do
-        if (($2 == 2)); then
-            value=$((value * 256 + bytes[i]))
-        else
-            value=$((value * 256 + bytes[${#bytes[@]} - 1 - i]))
-        fi
-    done
-    echo "$value"
-}
-
-# The multiarch directory of an ELF program, from its class, byte order and
-# e_machine (read in that order), and for 32-bit ARM the float ABI of its
-# e_flags. A script (wine is one) runs a program of the machine's own
-# architecture.
-program_multiarch() { # <program>
-    local program ident machine flags
-    program=$(command -v "$1") || return 1
-    if [[ $(head -c 4 "$program" 2>/dev/null | od -An -c | tr -d ' ') != 177ELF ]]; then
-        echo "$(uname -m)-linux-gnu"
-        return 0
-    fi
-    ident=$(od -An -tu1 -j4 -N2 "$program" | xargs) # EI_CLASS EI_DATA
-    machine=$(elf_field "$program" "${ident#* }" 18 2)
-    case "$machine/$ident" in
-    62/"2 1") echo x86_64-linux-gnu ;;
-    3/"1 1") echo i386-linux-gnu ;;
-    183/"2 1") echo aarch64-linux-gnu ;;
-    40/"1 1")
-        flags=$(elf_field "$program" "${ident#* }" 36 4) # EF_ARM_ABI_FLOAT_HARD
-        if ((flags & 0x400)); then echo arm-linux-gnueabihf; else echo arm-linux-gnueabi; fi
-        ;;
-    21/"2 1") echo powerpc64le-linux-gnu ;;
-    22/"2 2") echo s390x-linux-gnu ;;
-    8/"2 1") echo mips64el-linux-gnuabi64 ;;
-    *) return 1 ;;
-    esac
-}
-
-# The tree of an architecture's libraries that scripts/install-deps.sh
-# unpacks where multiarch cannot install them (s390x, mips64el); nothing for
-# the others, whose libraries are at their multiarch paths.
-CROSS_TREES=/opt/clock-cross
-cross_tree() { # <multiarch directory>
-    [[ ! -f $CROSS_TREES/$1/.packages ]] || echo "$CROSS_TREES/$1"
-}
-
-# Fails, quietly, when libfaketime is not installed for the program's own
-# architecture: the loader would skip a library of another one, and the
-# program would run at the real time. A sanitised build needs its runtime
-# first among the preloaded libraries.
-faketime_preload() { # <program>
-    local lib asan
-    lib=$(faketime_library "$1") || return 1
-    [[ -e $lib ]] || return 1
-    asan=$(ldd "$1" 2>/dev/null | awk '$1 ~ /^libasan\./ { print $3 }') || true
-    echo "${asan:+$asan:}$lib"
-}
-
-faketime_library() { # <program>
-    local arch
-    arch=$(program_multiarch "$1") || return 1
-    echo "$(cross_tree "$arch")/usr/lib/$arch/faketime/libfaketime.so.1"
-}
-
-# The loader skips a preload that it cannot use with a line on standard
-# error at most, and the program then runs at the real time: what needs the
-# fixed time checks the process's mappings for the library of the program's
-# own architecture (under qemu, one of the host's would be in qemu).
-faketime_mapped() { # <pid> <program>
-    local lib
-    lib=$(faketime_library "$2") || return 1
-    grep -qF " $lib" "/proc/$1/maps" 2>/dev/null
-}
-
-# qemu's user mode runs a program of another architecture: EMULATOR is qemu
-# with its options, empty for the machine's own. Multiarch's loader and
-# libraries are found at their own paths; those of an unpacked tree through
-# -L. On mips64el, qemu's default CPU ignores fesetround.
-program_emulator() { # <program>
-    local arch tree
-    arch=$(program_multiarch "$1") || return 1
-    EMULATOR=()
-    [[ $arch != "$(program_multiarch "$BASH")" ]] || return 0
-    case $arch in
-    i386-*) EMULATOR=(qemu-i386) ;;
-    arm-*) EMULATOR=(qemu-arm) ;;
-    powerpc64le-*) EMULATOR=(qemu-ppc64le) ;;
-    mips64el-*) EMULATOR=(qemu-mips64el -cpu MIPS64R2-generic) ;;
-    *) EMULATOR=("qemu-${arch%%-*}") ;;
-    esac
-    tree=$(cross_tree "$arch")
-    [[ -z $tree ]] || EMULATOR+=(-L "$tree")
-}
-
-# LD_PRELOAD in qemu's environment would be loaded into qemu itself, so -E
-# puts the list into the program's.
-program_command() { # <program> [<preload list>]
-    local EMULATOR
-    program_emulator "$1" || return 1
-    if ((${#EMULATOR[@]} == 0)); then
-        PROGRAM_COMMAND=("$1")
-        [[ -z ${2:-} ]] || PROGRAM_COMMAND=(env "LD_PRELOAD=$2" "$1")
-    else
-        PROGRAM_COMMAND=("${EMULATOR[@]}" ${2:+-E "LD_PRELOAD=$2"} "$1")
-    fi
 }
 
 # As a command, for the C++ tests' servers.

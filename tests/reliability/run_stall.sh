@@ -6,34 +6,30 @@
 # Usage: run_stall.sh <clock_tick_log>
 set -euo pipefail
 
-if (($# != 1)); then
-    echo "usage: $0 <clock_tick_log>" >&2
-    exit 2
-fi
-TICK_LOG=$(realpath "$1")
+HERE=$(dirname "$(realpath "$0")")
+source "$HERE/../lib/script.sh"
+take_arguments TICK_LOG -- "$@"
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/clock-stall.XXXXXX")
-source "$(dirname "$(realpath "$0")")/common.sh"
+source "$HERE/tick_log.sh"
 
 require Xvfb xvfb
 start_x_session "$WORK" 1024x768
-LOG=$WORK/ticks.log
-"$TICK_LOG" >"$LOG" 2>"$WORK/clock.err" &
-CLOCK_PID=$!
+start_clock "$TICK_LOG"
 
-wait_ticks_past 10 "$LOG" 2 || {
+wait_ticks_past 10 2 || {
     bad "fewer than 3 ticks within 10 s; the program said: $(head -c 300 "$WORK/clock.err")"
     exit 1
 }
 # Stopped and continued half a second after a tick, so that the tick that
 # makes up for the stall falls between two ticks of the old phase.
-before=$(ticks_logged "$LOG")
-wait_ticks_past 3 "$LOG" "$before"
+before=$(ticks_logged)
+wait_ticks_past 3 "$before"
 sleep 0.5
-stalled_after=$(ticks_logged "$LOG")
+stalled_after=$(ticks_logged)
 kill -STOP "$CLOCK_PID"
 sleep 3
 kill -CONT "$CLOCK_PID"
-wait_ticks_past 6 "$LOG" $((stalled_after + 2)) || {
+wait_ticks_past 6 $((stalled_after + 2)) || {
     bad "the ticks did not go on after SIGCONT"
     exit 1
 }
@@ -60,7 +56,7 @@ if awk -v last_before="$stalled_after" '
         if (a - n < 900 || a - n > 1100) { printf "FAIL  %d ms between the ticks after that\n", a - n; ++faults }
         if (!faults) printf "ok    one tick at SIGCONT, the next %+d ms off the old phase\n", phase(n)
         exit faults > 0
-    }' "$LOG"; then
+    }' "$TICKS_LOG"; then
     count_check ok
 else
     count_check bad

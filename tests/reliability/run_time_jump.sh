@@ -7,16 +7,12 @@
 # Usage: run_time_jump.sh <clock_tick_log> <clock_observer>
 set -euo pipefail
 
-if (($# != 2)); then
-    echo "usage: $0 <clock_tick_log> <clock_observer>" >&2
-    exit 2
-fi
-TICK_LOG=$(realpath "$1")
-OBSERVE=$(realpath "$2")
+HERE=$(dirname "$(realpath "$0")")
+source "$HERE/../lib/script.sh"
+take_arguments TICK_LOG OBSERVE -- "$@"
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/clock-time-jump.XXXXXX")
-source "$(dirname "$(realpath "$0")")/common.sh"
+source "$HERE/tick_log.sh"
 
-LOG=$WORK/ticks.log
 STAMP=$WORK/faketime
 # The time that the program reads becomes <hh:mm:ss> now, and runs on.
 set_time() { # <hh:mm:ss>
@@ -29,15 +25,8 @@ set_time() { # <hh:mm:ss>
 # Hand pixels in 5 x 5 boxes at three quarters of the hour hand and at half
 # the minute hand, where the second hand does not pass in the few seconds
 # after each jump.
-BLUE="0 0 255" RED="255 0 0"
 HOUR_AT_3=(84 66 89 71) HOUR_AT_10=(53 56 58 61)
 MINUTE_AT_0=(67 38 72 43) MINUTE_AT_10=(87 56 92 61)
-
-pixels_in() { # <picture> <x0 y0 x1 y1> <r g b>
-    local r g b
-    read -r r g b <<<"$6"
-    "$OBSERVE" count "$1" "$2" "$3" "$4" "$5" "$r" "$g" "$b"
-}
 
 # The picture of the tick's whole drawing, watched for since before the
 # change (watch_next_tick).
@@ -47,9 +36,9 @@ expect_hands() { # <name> <hour box...> <minute box...> <old hour box...>
         bad "$1: no tick drew the face within 30 s"
         return 1
     }
-    hour=$(pixels_in "$picture" "${@:2:4}" "$BLUE")
-    minute=$(pixels_in "$picture" "${@:6:4}" "$RED")
-    old=$(pixels_in "$picture" "${@:10:4}" "$BLUE")
+    hour=$(count "$picture" "${@:2:4}" "$BLUE")
+    minute=$(count "$picture" "${@:6:4}" "$RED")
+    old=$(count "$picture" "${@:10:4}" "$BLUE")
     if ((hour >= 3 && minute >= 3 && old == 0)); then
         ok "$1: the hands show it ($hour hour, $minute minute pixels; none where the hour hand was)"
     else
@@ -63,45 +52,40 @@ jump_to() { # <hh:mm> <name> <hour box...> <minute box...> <old hour box...>
     local before line
     # Right after a tick has drawn, a second before the next; its line comes
     # right after its drawing.
-    before=$(ticks_logged "$LOG")
+    before=$(ticks_logged)
     "$OBSERVE" wait-picture "$WIN" next-face "$WORK/before.ppm" 30000 >/dev/null &&
-        wait_ticks_past 30 "$LOG" "$before" || {
+        wait_ticks_past 30 "$before" || {
         bad "no tick before the jump to $1"
         return 1
     }
-    before=$(ticks_logged "$LOG")
+    before=$(ticks_logged)
     watch_next_tick "$WORK/$2.ppm"
     set_time "$1:30"
-    wait_ticks_past 3 "$LOG" "$before" || {
+    wait_ticks_past 3 "$before" || {
         bad "no tick after the jump to $1"
         return 1
     }
-    line=$(tick_line "$LOG" $((before + 1)))
+    line=$(tick_line $((before + 1)))
     if [[ ${line#* } == "$1":3* ]]; then ok "$2: the next tick read ${line#* }"; else bad "$2: the next tick read ${line#* }, not $1:3x"; fi
     expect_hands "$2" "${@:3}"
 }
 
 require Xvfb xvfb
-PRELOAD=$(faketime_preload "$TICK_LOG") || {
-    bad "libfaketime.so.1 not found (apt-get install libfaketime)"
-    exit 1
-}
 start_x_session "$WORK" 1024x768
 set_time 03:00:30
-LD_PRELOAD=$PRELOAD FAKETIME_TIMESTAMP_FILE=$STAMP \
-    FAKETIME_NO_CACHE=1 DONT_FAKE_MONOTONIC=1 TZ=UTC "$TICK_LOG" >"$LOG" 2>"$WORK/clock.err" &
-CLOCK_PID=$!
-wait_window_and_tick "$LOG" "$WORK/clock.err"
+start_clock_faked "$TICK_LOG" FAKETIME_TIMESTAMP_FILE="$STAMP" FAKETIME_NO_CACHE=1 \
+    DONT_FAKE_MONOTONIC=1 TZ=UTC -- || exit 1
+wait_window_and_tick
 watch_next_tick "$WORK/at 03:00.ppm"
 expect_hands "at 03:00" "${HOUR_AT_3[@]}" "${MINUTE_AT_0[@]}" "${HOUR_AT_10[@]}"
 jump_to 10:10 "forward to 10:10" "${HOUR_AT_10[@]}" "${MINUTE_AT_10[@]}" "${HOUR_AT_3[@]}"
 jump_to 03:00 "back to 03:00" "${HOUR_AT_3[@]}" "${MINUTE_AT_0[@]}" "${HOUR_AT_10[@]}"
-last=$(ticks_logged "$LOG")
-wait_ticks_past 3 "$LOG" $((last + 1)) || bad "the ticks stopped after the jumps"
+last=$(ticks_logged)
+wait_ticks_past 3 $((last + 1)) || bad "the ticks stopped after the jumps"
 
 # Every step between ticks, the jumps included, is one second of the
 # monotonic clock.
-steps=$(awk '/^tick / { if (seen) printf "%d ", $2 - last; last = $2; seen = 1 }' "$LOG")
+steps=$(awk '/^tick / { if (seen) printf "%d ", $2 - last; last = $2; seen = 1 }' "$TICKS_LOG")
 if awk -v steps="$steps" 'BEGIN { n = split(steps, s, " "); for (i = 1; i <= n; ++i) if (s[i] < 900 || s[i] > 1100) exit 1 }'; then
     ok "$(wc -w <<<"$steps") steps between ticks, all one second: $steps"
 else

@@ -7,15 +7,11 @@
 # Usage: run_valgrind.sh <clock> <clock_observer> <suppressions>
 set -euo pipefail
 
-if (($# != 3)); then
-    echo "usage: $0 <clock> <clock_observer> <suppressions>" >&2
-    exit 2
-fi
-CLOCK=$(realpath "$1")
-OBSERVE=$(realpath "$2")
-SUPPRESSIONS=$(realpath "$3")
+HERE=$(dirname "$(realpath "$0")")
+source "$HERE/../lib/script.sh"
+take_arguments CLOCK OBSERVE SUPPRESSIONS -- "$@"
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/clock-valgrind.XXXXXX")
-source "$(dirname "$(realpath "$0")")/common.sh"
+source "$HERE/../lib/driver.sh"
 
 # Valgrind's own exit code for a finding, apart from any of the program's.
 readonly FOUND=99
@@ -25,28 +21,27 @@ require openbox openbox
 require xprop x11-utils
 require valgrind valgrind
 start_x_session "$WORK" 1024x768 openbox
-valgrind --error-exitcode=$FOUND --leak-check=full --show-leak-kinds=definite \
+start_clock valgrind --error-exitcode=$FOUND --leak-check=full --show-leak-kinds=definite \
     --errors-for-leak-kinds=definite --track-origins=yes --num-callers=40 \
-    --suppressions="$SUPPRESSIONS" --log-file="$WORK/valgrind.log" \
-    "$CLOCK" >"$WORK/clock.out" 2>"$WORK/clock.err" &
-CLOCK_PID=$!
+    --suppressions="$SUPPRESSIONS" --log-file="$WORK/valgrind.log" "$CLOCK"
 
-if ! WIN=$("$OBSERVE" find-window Clock 90000); then
-    bad "no clock window within 90 s under valgrind"
-elif ! "$OBSERVE" wait-picture "$WIN" face "$WORK/face.ppm" 30000; then
-    bad "no face within 30 s of the window"
-else
-    # Three more ticks' drawing, then the close that a user makes.
-    for tick in 1 2 3; do
-        "$OBSERVE" wait-picture "$WIN" next-face "$WORK/face.ppm" 30000 >/dev/null ||
-            bad "no tick drew the face within 30 s of the last"
-    done
-    "$OBSERVE" close "$WIN"
+# Under valgrind the window takes its time.
+if find_clock 90000; then
+    if snapshot_when face face 30000; then
+        # Three more ticks' drawing, then the close that a user makes.
+        for tick in 1 2 3; do
+            snapshot_when next-face face 30000 >/dev/null ||
+                bad "no tick drew the face within 30 s of the last"
+        done
+        "$OBSERVE" close "$WIN"
+    else
+        bad "no face within 30 s of the window"
+    fi
 fi
 rc=0
 if ((faults == 0)); then
-    if wait_for_exit "$CLOCK_PID" 30000; then
-        rc=$EXIT_STATUS CLOCK_PID=""
+    if wait_exit 30000; then
+        rc=$CLOCK_RC
     else
         bad "still running 30 s after WM_DELETE_WINDOW"
     fi

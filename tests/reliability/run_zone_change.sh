@@ -15,10 +15,9 @@
 # system allows those; elsewhere the test is skipped (exit code 77).
 set -euo pipefail
 
-if (($# != 2)); then
-    echo "usage: $0 <clock_tick_log> <clock_observer>" >&2
-    exit 2
-fi
+HERE=$(dirname "$(realpath "$0")")
+source "$HERE/../lib/script.sh"
+take_arguments TICK_LOG OBSERVE -- "$@"
 # CLOCK_ZONE_NAMESPACE tells the script, run again in the namespace, which
 # kind it is in.
 case ${CLOCK_ZONE_NAMESPACE:-} in
@@ -36,17 +35,15 @@ mount | user) ;;
 *) exit 2 ;;
 esac
 
-TICK_LOG=$(realpath "$1")
-OBSERVE=$(realpath "$2")
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/clock-zone-change.XXXXXX")
-source "$(dirname "$(realpath "$0")")/common.sh"
+source "$HERE/tick_log.sh"
 # All of the scratch lives in a tmpfs of this namespace, so that the mounts
-# made in it go with one lazy unmount before finish removes it.
+# made in it go with one lazy unmount before finish removes it. (finish
+# takes the script's status from $?; errexit would end the trap at it.)
 mount -t tmpfs tmpfs "$WORK"
-trap 'status=$?; umount -R -l "$WORK" 2>/dev/null || true; (exit "$status"); finish' EXIT
+trap 'status=$?; set +e; umount -R -l "$WORK" 2>/dev/null; (exit "$status"); finish' EXIT
 
 ZONES=$WORK/zones
-LOG=$WORK/ticks.log
 
 # Each zone is named after its offset from UTC.
 make_zones() {
@@ -76,10 +73,11 @@ hour_box() { # <hour>
         print x - 2, y - 2, x + 3, y + 3 }'
 }
 
-blue_in() { # <picture> <"x0 y0 x1 y1">
+# The hour hand's pixels in that box.
+hour_hand_at() { # <picture> <hour>
     local box
-    read -ra box <<<"$2"
-    "$OBSERVE" count "$1" "${box[@]}" 0 0 255
+    read -ra box <<<"$(hour_box "$2")"
+    count "$1" "${box[@]}" "$BLUE"
 }
 
 # Changes the zone when a tick has drawn, so that no tick is under way, and
@@ -90,21 +88,21 @@ change_zone() { # <what it does> <old hour> <new hour> <command...>
     shift 3
     # Right after a tick has drawn, a second before the next; its line comes
     # right after its drawing.
-    before=$(ticks_logged "$LOG")
+    before=$(ticks_logged)
     "$OBSERVE" wait-picture "$WIN" next-face "$WORK/before.ppm" 30000 >/dev/null &&
-        wait_ticks_past 30 "$LOG" "$before" || {
+        wait_ticks_past 30 "$before" || {
         bad "no tick before: $what"
         return
     }
-    before=$(ticks_logged "$LOG")
+    before=$(ticks_logged)
     picture=$WORK/at-$new.ppm
     watch_next_tick "$picture"
     "$@"
-    wait_ticks_past 3 "$LOG" "$before" || {
+    wait_ticks_past 3 "$before" || {
         bad "no tick after: $what"
         return
     }
-    line=$(tick_line "$LOG" $((before + 1)))
+    line=$(tick_line $((before + 1)))
     if [[ ${line#* } == "$(printf %02d "$new")":00:* ]]; then
         ok "$what: the next tick read ${line#* }"
     else
@@ -114,8 +112,8 @@ change_zone() { # <what it does> <old hour> <new hour> <command...>
         bad "$what: no tick drew the face within 30 s"
         return
     }
-    hour=$(blue_in "$picture" "$(hour_box "$new")")
-    left=$(blue_in "$picture" "$(hour_box "$old")")
+    hour=$(hour_hand_at "$picture" "$new")
+    left=$(hour_hand_at "$picture" "$old")
     if ((hour >= 3 && left == 0)); then
         ok "$what: the hour hand points to $new ($hour pixels; none where it was)"
     else
@@ -131,20 +129,15 @@ replace_link() { # <zone>
 require Xvfb xvfb
 require zic libc-bin
 require strace strace
-PRELOAD=$(faketime_preload "$TICK_LOG") || {
-    bad "libfaketime.so.1 not found (apt-get install libfaketime)"
-    exit 1
-}
 make_zones
 private_etc
 ln -sfn "$ZONES/Test/Plus0" /etc/localtime
 start_x_session "$WORK" 1024x768
 offset=$(($(date -u -d "$(date -u +%F) 03:00:05" +%s) - $(date +%s)))
-env -u TZ LD_PRELOAD="$PRELOAD" FAKETIME="$(printf '%+d' "$offset")" DONT_FAKE_MONOTONIC=1 \
-    "$TICK_LOG" >"$LOG" 2>"$WORK/clock.err" &
-CLOCK_PID=$!
-wait_window_and_tick "$LOG" "$WORK/clock.err"
-line=$(tick_line "$LOG" 1)
+start_clock_faked "$TICK_LOG" -u TZ FAKETIME="$(printf '%+d' "$offset")" DONT_FAKE_MONOTONIC=1 -- ||
+    exit 1
+wait_window_and_tick
+line=$(tick_line 1)
 if [[ ${line#* } == 03:00:* ]]; then
     ok "at UTC+0: the first tick read ${line#* }"
 else
@@ -154,10 +147,10 @@ fi
 # Between changes the ticks take the zone from memory: a watch tells of a
 # change, and nothing looks at /etc/localtime (as the C library's tzset
 # would on every call).
-before=$(ticks_logged "$LOG")
+before=$(ticks_logged)
 timeout -s INT 3.5 strace -qq -f -e trace=%file -o "$WORK/idle.strace" -p "$CLOCK_PID" || true
 looks=$(grep -c /etc/localtime "$WORK/idle.strace" || true)
-ticked=$(($(ticks_logged "$LOG") - before))
+ticked=$(($(ticks_logged) - before))
 if ((ticked >= 2 && looks == 0)); then
     ok "$ticked ticks without a look at /etc/localtime"
 else

@@ -9,15 +9,11 @@
 # 100,000 ticks take about two minutes.
 set -euo pipefail
 
-if (($# != 3)); then
-    echo "usage: $0 <clock_soak> <ticks> <clock_observer>" >&2
-    exit 2
-fi
-SOAK=$(realpath "$1")
-TICKS=$2
-OBSERVE=$(realpath "$3")
+HERE=$(dirname "$(realpath "$0")")
+source "$HERE/../lib/script.sh"
+take_arguments SOAK TICKS= OBSERVE -- "$@"
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/clock-soak.XXXXXX")
-source "$(dirname "$(realpath "$0")")/../reliability/common.sh"
+source "$HERE/../lib/driver.sh"
 
 require Xvfb xvfb
 require openbox openbox

@@ -7,10 +7,11 @@
 # check, then "N passed, M failed".
 #
 # Usage: run_installer.sh --cpack <cpack> --config <CPackConfig.cmake> --observer <clock_observer>
-# Needs: wine, wine64, nsis, xvfb, openbox, x11-utils, xdotool.
+# Needs: wine, wine64, nsis, xvfb, openbox, x11-utils.
 set -euo pipefail
 
 HERE=$(dirname "$(realpath "$0")")
+source "$HERE/../lib/script.sh"
 CPACK="" CONFIG="" OBSERVE=""
 while (($# > 0)); do
     case $1 in
@@ -19,22 +20,18 @@ while (($# > 0)); do
     --observer) OBSERVE=$(realpath "$2") ;;
     *)
         echo "run_installer.sh: unknown argument $1" >&2
-        exit 2
+        usage
         ;;
     esac
     shift 2
 done
-[[ -n $CPACK && -n $CONFIG && -n $OBSERVE ]] || {
-    sed -n '9p' "$0" >&2
-    exit 2
-}
+[[ -n $CPACK && -n $CONFIG && -n $OBSERVE ]] || usage
 
 # The checks compare the prefix before and after: nothing else runs in it.
 CLOCK_WINE_PREFIX_NAME=installer
 source "$HERE/wine-env.sh"
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/clock-installer.XXXXXX")
-SHOTS=$WORK ICON_ART=""
 SCREEN_W=1024 SCREEN_H=768
 CLIENT_W=138 CLIENT_H=136
 CLOCK_STOP_MS=3000
@@ -146,19 +143,6 @@ case_install() {
         "\"\\\"$dir\\\\Uninstall.exe\\\" /S\""
 }
 
-# NOTE: Wine maps two X windows titled "Clock" (see run_wine.sh); the clock
-# window is the one that is not 1 x 1.
-find_clock_window() {
-    local w
-    for w in $(xdotool search --name '^Clock$' 2>/dev/null); do
-        [[ $("$OBSERVE" props "$w" 2>/dev/null | sed -n 's/^CLIENT_SIZE=//p') == 1x1 ]] || {
-            WIN=$w
-            return 0
-        }
-    done
-    return 1
-}
-
 case_run_from_shortcut() {
     [[ -f $WINEPREFIX/drive_c/$SHORTCUT ]] || {
         bad "no shortcut to start"
@@ -166,19 +150,11 @@ case_run_from_shortcut() {
     }
     start_x ", WINEPREFIX=$WINEPREFIX"
     start_clock "$WINE" start /wait /unix "$WINEPREFIX/drive_c/$SHORTCUT"
-    if ! wait_until 10 find_clock_window; then
-        bad "no clock window within 10 s; Wine said: $(head -c 300 "$WORK/clock.err")"
-        return 1
-    fi
+    find_wine_windows 10000 both || return 1
     ok "the shortcut starts the clock"
     read_props "$WIN"
     expect_eq "client size" "$(prop CLIENT_SIZE)" "${CLIENT_W}x${CLIENT_H}"
-    "$OBSERVE" close "$WIN"
-    if wait_exit 5000; then
-        expect_eq "exit code after WM_DELETE_WINDOW" "$CLOCK_RC" 0
-    else
-        bad "still running 5 s after WM_DELETE_WINDOW"
-    fi
+    expect_close_exit_0 close WM_DELETE_WINDOW 5000
     stop_x_session
     unset DISPLAY
     settle
@@ -215,7 +191,6 @@ case_uninstall() {
 
 require Xvfb xvfb
 require openbox openbox
-require xdotool xdotool
 require makensis nsis
 run_case "the installer" case_build
 run_case "silent install for the user alone" case_install

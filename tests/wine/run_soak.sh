@@ -10,15 +10,10 @@
 # passed.
 set -euo pipefail
 
-if (($# != 3)); then
-    echo "usage: $0 <wine_soak.exe> <ticks> <clock_observer>" >&2
-    exit 2
-fi
 HERE=$(dirname "$(realpath "$0")")
-SOAK=$(realpath "$1")
-TICKS=$2
+source "$HERE/../lib/script.sh"
 # start_window_manager asks the observer whether the manager is ready.
-OBSERVE=$(realpath "$3")
+take_arguments SOAK TICKS= OBSERVE -- "$@"
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/clock-wine-soak.XXXXXX")
 # The screen of start_x; the soak looks at no picture.
 SCREEN_W=1024 SCREEN_H=768

@@ -11,6 +11,7 @@
 set -euo pipefail
 
 HERE=$(dirname "$(realpath "$0")")
+source "$HERE/../lib/script.sh"
 CLOCK="" BACKEND_TESTS="" START="" OBSERVE="" ICON_ART="" SHOTS="" UNIT_TESTS=""
 while (($# > 0)); do
     case $1 in
@@ -23,15 +24,12 @@ while (($# > 0)); do
     --unit) UNIT_TESTS=$(realpath "$2") ;;
     *)
         echo "run_wine.sh: unknown argument $1" >&2
-        exit 2
+        usage
         ;;
     esac
     shift 2
 done
-[[ -n $CLOCK && -n $BACKEND_TESTS && -n $START && -n $OBSERVE && -n $ICON_ART && -n $SHOTS ]] || {
-    sed -n '6,9p' "$0" >&2
-    exit 2
-}
+[[ -n $CLOCK && -n $BACKEND_TESTS && -n $START && -n $OBSERVE && -n $ICON_ART && -n $SHOTS ]] || usage
 
 # A prefix of its own, apart from the one that ctest's unit tests share,
 # since this run ends its Wine server at the end.
@@ -50,32 +48,6 @@ source "$HERE/../lib/driver.sh"
 
 # The prefix is this run's own (wine-env.sh).
 driver_cleanup() { remove_wine_prefix; }
-
-# --- The program ---
-
-# Both X clients of the program are titled "Clock": the application window
-# and the clock window (clock_observer find-wine-windows tells them apart).
-find_windows() { # <timeout-ms> app|both: sets APP and WIN
-    local found
-    # With both, the clock window once openbox manages it.
-    found=$("$OBSERVE" find-wine-windows Clock "$2" "$1") && read -r APP WIN <<<"$found" &&
-        { [[ $2 == app ]] || "$OBSERVE" wait-wm-state "$WIN" Normal "$1"; } && {
-        [[ $WIN != 0x0 ]] || WIN=""
-        return 0
-    }
-    APP="" WIN=""
-    bad "no X window of the program titled \"Clock\" within $1 ms; it said: $(head -c 300 "$WORK/clock.err")"
-    return 1
-}
-
-close_and_expect_exit_0() {
-    "$OBSERVE" close "$WIN"
-    if wait_exit 3000; then
-        expect_eq "exit code after WM_DELETE_WINDOW" "$CLOCK_RC" 0
-    else
-        bad "still running 3 s after WM_DELETE_WINDOW"
-    fi
-}
 
 # --- Cases ---
 
@@ -100,7 +72,7 @@ case_backend_tests() {
 # Wine places the window by the frame of Windows' metrics, which may
 # differ from openbox's by a pixel or two.
 case_window() {
-    start_clock "$WINE" "$CLOCK" && find_windows 30000 both || return 1
+    start_clock "$WINE" "$CLOCK" && find_wine_windows 30000 both || return 1
     "$OBSERVE" wait-property "$WIN" _NET_WM_ALLOWED_ACTIONS 30000 || true
     read_props "$WIN"
     expect_eq "WM_NAME" "$(prop WM_NAME)" "Clock"
@@ -109,11 +81,11 @@ case_window() {
     expect_word "_NET_WM_STATE" "$(prop _NET_WM_STATE)" _NET_WM_STATE_SKIP_TASKBAR yes
     expect_fixed_size
     expect_frame_centred 4
-    close_and_expect_exit_0
+    expect_close_exit_0
 }
 
 case_taskbar_entry_and_icon() {
-    start_clock "$WINE" "$CLOCK" && find_windows 30000 both || return 1
+    start_clock "$WINE" "$CLOCK" && find_wine_windows 30000 both || return 1
     read_props "$APP"
     expect_eq "application window's WM_NAME" "$(prop WM_NAME)" "Clock"
     expect_word "application window's _NET_WM_STATE" "$(prop _NET_WM_STATE)" \
@@ -121,12 +93,12 @@ case_taskbar_entry_and_icon() {
     expect_icon "$APP" "of the application window" || return 1
     read_props "$WIN"
     expect_word "clock window's _NET_WM_ICON" "$(prop _NET_WM_ICON)" 32x32 yes
-    close_and_expect_exit_0
+    expect_close_exit_0
 }
 
 case_before_first_tick() {
     local above beside p="$WORK/wine-before-first-tick.ppm"
-    start_clock "$WINE" "$CLOCK" && find_windows 30000 both || return 1
+    start_clock "$WINE" "$CLOCK" && find_wine_windows 30000 both || return 1
     snapshot_when blank wine-before-first-tick 30000 || {
         bad "no picture of black with the label before a tick drew the face"
         return 1
@@ -140,7 +112,7 @@ case_before_first_tick() {
 }
 
 case_face_10_10_30() {
-    start_clock_at 10:10:30 "$WINE" "$CLOCK" && find_windows 30000 both || return 1
+    start_clock_at 10:10:30 "$WINE" "$CLOCK" && find_wine_windows 30000 both || return 1
     snapshot_when painted-face wine-face-10-10-30 30000 || {
         bad "no face drawn within 30 s"
         return 1
@@ -152,7 +124,7 @@ case_face_10_10_30() {
 # application window stays as an iconified X client; activating it, as a
 # taskbar does, brings the clock window back.
 case_minimise_restore() {
-    start_clock "$WINE" "$CLOCK" && find_windows 30000 both || return 1
+    start_clock "$WINE" "$CLOCK" && find_wine_windows 30000 both || return 1
     wait_face 2500 || bad "no face within 2.5 s"
     "$OBSERVE" iconify "$WIN"
     "$OBSERVE" wait-unmapped "$WIN" 3000 && ok "the clock window is unmapped" ||
@@ -164,11 +136,11 @@ case_minimise_restore() {
         bad "the clock window did not come back"
     wait_label 1000 && ok "the label is painted again" || bad "no label after the restore"
     wait_face 2500 && ok "the face returns with a tick" || bad "no face after the restore"
-    close_and_expect_exit_0
+    expect_close_exit_0
 }
 
 case_started_minimised() {
-    start_clock "$WINE" "$START" 7 "$CLOCK" && find_windows 30000 app || return 1
+    start_clock "$WINE" "$START" 7 "$CLOCK" && find_wine_windows 30000 app || return 1
     "$OBSERVE" wait-wm-state "$APP" Iconic 30000 || true
     read_props "$APP"
     expect_eq "application window's WM_STATE with SW_SHOWMINNOACTIVE" "$(prop WM_STATE)" Iconic
@@ -177,34 +149,34 @@ case_started_minimised() {
             bad "the clock window is mapped"
     }
     "$OBSERVE" activate "$APP"
-    find_windows 30000 both || return 1
+    find_wine_windows 30000 both || return 1
     "$OBSERVE" wait-mapped "$WIN" 3000 && ok "restoring the application shows the clock window" ||
         bad "the clock window did not follow the restored application"
     wait_face 2500 && ok "the face comes at the next tick" || bad "no face after the restore"
-    close_and_expect_exit_0
+    expect_close_exit_0
 }
 
 # NOTE: openbox does not maximise a window that offers no maximise function,
 # and Wine offers none without a maximise box: the state is set, the size
 # stays. Windows itself maximises such a window.
 case_start_max() {
-    start_clock "$WINE" start /wait /max /unix "$CLOCK" && find_windows 30000 both || return 1
+    start_clock "$WINE" start /wait /max /unix "$CLOCK" && find_wine_windows 30000 both || return 1
     "$OBSERVE" wait-net-state "$WIN" _NET_WM_STATE_MAXIMIZED_HORZ 30000 || true
     "$OBSERVE" wait-net-state "$WIN" _NET_WM_STATE_MAXIMIZED_VERT 30000 || true
     read_props "$WIN"
     expect_word "_NET_WM_STATE after start /max" "$(prop _NET_WM_STATE)" _NET_WM_STATE_MAXIMIZED_VERT yes
     expect_word "_NET_WM_STATE after start /max" "$(prop _NET_WM_STATE)" _NET_WM_STATE_MAXIMIZED_HORZ yes
     ok "client size under openbox: $(prop CLIENT_SIZE)"
-    close_and_expect_exit_0
+    expect_close_exit_0
 }
 
 # Wine's "start /min" passes SW_SHOWMINIMIZED, which is no start-up command
 # of the program: it opens as usual.
 case_start_min() {
-    start_clock "$WINE" start /wait /min /unix "$CLOCK" && find_windows 30000 both || return 1
+    start_clock "$WINE" start /wait /min /unix "$CLOCK" && find_wine_windows 30000 both || return 1
     read_props "$WIN"
     expect_eq "clock window's WM_STATE after start /min" "$(prop WM_STATE)" Normal
-    close_and_expect_exit_0
+    expect_close_exit_0
 }
 
 # The prefix's screen resolution (winecfg's setting), for the programs that
@@ -229,7 +201,7 @@ case_log_pixels_144() {
 
 log_pixels_144_checks() {
     local size
-    start_clock "$WINE" "$CLOCK" && find_windows 30000 both || return 1
+    start_clock "$WINE" "$CLOCK" && find_wine_windows 30000 both || return 1
     read_props "$WIN"
     expect_scaled_size "LogPixels 144"
     size=$(prop CLIENT_SIZE)
@@ -238,7 +210,7 @@ log_pixels_144_checks() {
     else
         bad "no face drawn within 30 s"
     fi
-    close_and_expect_exit_0
+    expect_close_exit_0
 }
 
 require Xvfb xvfb
