@@ -61,6 +61,12 @@ case_icon() {
 # by the timer's interval, and the first tick draws the face.
 case_before_first_tick() {
     local status=0 p="$WORK/before-first-tick.ppm"
+    if ! held_time_holds_timers; then
+        # A first tick of its own time could come before the first paint.
+        echo "  lacks libfaketime's hold of CLOCK_MONOTONIC on $(program_multiarch "$CLOCK"): the native build's run checks the case"
+        LACKING="libfaketime holds no timer of $(program_multiarch "$CLOCK")"
+        return 0
+    fi
     start_clock_held "$CLOCK" && find_clock || return 1
     "$OBSERVE" wait-picture "$WIN" first-paint "$p" 30000 || status=$?
     [[ ! -s $p ]] || save_png "$p" before-first-tick

@@ -15,7 +15,8 @@
 #                start_clock_at <hh:mm:ss> <program> [arguments...] (libfaketime,
 #                and qemu for a program of another architecture),
 #                start_clock_held <program> [arguments...] and
-#                move_held_time <hh:mm:ss> (its time standing still),
+#                move_held_time <hh:mm:ss> (its time standing still;
+#                held_time_holds_timers tells whether its timers do too),
 #                start_clock_faked <program> <settings...> -- [arguments...],
 #                find_clock [<timeout-ms>], find_wine_windows <timeout-ms> app|both,
 #                wait_exit <ms>, stop_clock, read_props <window>, prop
@@ -103,9 +104,23 @@ start_clock_at() { # <hh:mm:ss> <program> [arguments...]: the local time frozen 
 # The program's time, its monotonic clock too, stands still at 10:10:30
 # until move_held_time moves it: its timers come due only then, however
 # slowly it starts. libfaketime reads the time from a file at every call.
+# NOTE: Debian's libfaketime for arm64 and armhf leaves CLOCK_MONOTONIC
+# alone, so there the timers run (held_time_holds_timers).
 start_clock_held() { # <program> [arguments...]
     echo "2026-01-01 10:10:30" >"$WORK/held-time"
     start_clock_faked "$1" FAKETIME_TIMESTAMP_FILE="$WORK/held-time" FAKETIME_NO_CACHE=1 TZ=UTC -- "${@:2}"
+}
+# Whether a held time holds the timers of a program of this build's
+# architecture: the answer of CLOCK_MONOTONIC_PROBE (tests/e2e's
+# monotonic_probe) run as start_clock_held runs the program; without a
+# probe, yes.
+held_time_holds_timers() {
+    local probe=${CLOCK_MONOTONIC_PROBE:-} preload
+    [[ -n $probe ]] || return 0
+    preload=$(faketime_preload "$probe") || return 1
+    program_command "$probe" "$preload"
+    echo "2026-01-01 10:10:30" >"$WORK/held-time"
+    [[ $(env FAKETIME_TIMESTAMP_FILE="$WORK/held-time" FAKETIME_NO_CACHE=1 "${PROGRAM_COMMAND[@]}") == held ]]
 }
 move_held_time() { # <hh:mm:ss>
     echo "2026-01-01 $1" >"$WORK/held-time.next"
