@@ -104,8 +104,9 @@ start_clock_at() { # <hh:mm:ss> <program> [arguments...]: the local time frozen 
 # The program's time, its monotonic clock too, stands still at 10:10:30
 # until move_held_time moves it: its timers come due only then, however
 # slowly it starts. libfaketime reads the time from a file at every call.
-# NOTE: Debian's libfaketime for arm64 and armhf leaves CLOCK_MONOTONIC
-# alone, so there the timers run (held_time_holds_timers).
+# NOTE: Debian's libfaketime does not hold CLOCK_MONOTONIC everywhere
+# (not on arm64 and armhf, nor through i386's calls with 64-bit times), so
+# there the timers run (held_time_holds_timers).
 start_clock_held() { # <program> [arguments...]
     echo "2026-01-01 10:10:30" >"$WORK/held-time"
     start_clock_faked "$1" FAKETIME_TIMESTAMP_FILE="$WORK/held-time" FAKETIME_NO_CACHE=1 TZ=UTC -- "${@:2}"
