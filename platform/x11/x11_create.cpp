@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <poll.h>
 
 namespace platform::x11 {
 
@@ -222,7 +221,8 @@ void X11Platform::Recreate(X11Window& window, ::Window frame) {
     XSync(display_, False);
     DropEventsOf(window.Xid);
     if (frame != 0) {
-        WaitDestroyed(frame);
+        AwaitEvent(IsDestructionOf, reinterpret_cast<XPointer>(&frame), kFrameDestroyWait);
+        DropEventsOf(frame);
     }
     const std::uint32_t values[] = {static_cast<std::uint32_t>(window.Background), 0, ForgetGravity,
                                     static_cast<std::uint32_t>(window.EventMask)};
@@ -246,20 +246,6 @@ void X11Platform::Recreate(X11Window& window, ::Window frame) {
         window.Dc->BindDrawable();
     }
     window.Damage.reset(XCreateRegion());
-}
-
-void X11Platform::WaitDestroyed(::Window xid) {
-    std::int64_t deadline = MonotonicNow() + kFrameDestroyWait;
-    XEvent event;
-    while (!XCheckIfEvent(display_, &event, IsDestructionOf, reinterpret_cast<XPointer>(&xid))) {
-        std::int64_t remaining = deadline - MonotonicNow();
-        if (remaining <= 0) {
-            break;
-        }
-        pollfd connection{ConnectionNumber(display_), POLLIN, 0};
-        poll(&connection, 1, static_cast<int>((remaining + 999'999) / 1'000'000));
-    }
-    DropEventsOf(xid);
 }
 
 void X11Platform::DropEventsOf(::Window xid) {

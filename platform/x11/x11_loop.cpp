@@ -123,6 +123,23 @@ void X11Platform::PostQuitMessage(int exitCode) {
     exitCode_ = exitCode;
 }
 
+// Takes the first event that the predicate picks, waiting for it at most
+// the time given; tells whether it came. For the few answers that a request
+// must have before the program goes on.
+bool X11Platform::AwaitEvent(EventPredicate picks, XPointer argument, std::int64_t nanoseconds) {
+    std::int64_t deadline = MonotonicNow() + nanoseconds;
+    XEvent event;
+    while (!XCheckIfEvent(display_, &event, picks, argument)) {
+        std::int64_t remaining = deadline - MonotonicNow();
+        if (remaining <= 0) {
+            return false;
+        }
+        pollfd connection{ConnectionNumber(display_), POLLIN, 0};
+        poll(&connection, 1, static_cast<int>((remaining + 999'999) / 1'000'000));
+    }
+    return true;
+}
+
 // Xlib's queue first; the socket only when the last poll found it readable,
 // since asking an empty socket costs a read per tick.
 bool X11Platform::NextEvent(XEvent& event) {

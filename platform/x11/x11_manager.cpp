@@ -7,7 +7,6 @@
 
 #include <X11/Xatom.h>
 #include <cstring>
-#include <poll.h>
 #include <vector>
 
 namespace platform::x11 {
@@ -33,11 +32,6 @@ Bool IsPropertyChange(Display*, XEvent* event, XPointer argument) {
     std::memcpy(&wanted, argument, sizeof wanted);
     return event->type == PropertyNotify && event->xproperty.window == wanted.Xid &&
            event->xproperty.atom == wanted.Property;
-}
-
-void WaitReadable(Display* display, std::int64_t nanoseconds) {
-    pollfd connection{ConnectionNumber(display), POLLIN, 0};
-    poll(&connection, 1, static_cast<int>((nanoseconds + 999'999) / 1'000'000));
 }
 
 } // namespace
@@ -107,16 +101,7 @@ void X11Platform::RequestFrameExtents(X11Window& window) {
     window.ExtentsAsked = true;
     XFlush(display_);
     PropertyWanted wanted{window.Xid, atoms_.NetFrameExtents};
-    std::int64_t deadline = MonotonicNow() + kFrameExtentsWait;
-    XEvent event;
-    while (
-        !XCheckIfEvent(display_, &event, IsPropertyChange, reinterpret_cast<XPointer>(&wanted))) {
-        std::int64_t remaining = deadline - MonotonicNow();
-        if (remaining <= 0) {
-            break;
-        }
-        WaitReadable(display_, remaining);
-    }
+    AwaitEvent(IsPropertyChange, reinterpret_cast<XPointer>(&wanted), kFrameExtentsWait);
     ReadFrameExtents(window);
 }
 

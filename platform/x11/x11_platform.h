@@ -91,7 +91,6 @@ private:
     X11Window& WindowOf(WindowHandle window);
     ::Window CreateXWindow(Point position, Size size, long eventMask);
     void Recreate(X11Window& window, ::Window frame = 0);
-    void WaitDestroyed(::Window xid);
     void DropEventsOf(::Window xid);
     void Map(X11Window& window, int initialState, bool maximized);
     void Destroyed(const X11Window& window);
@@ -134,6 +133,8 @@ private:
     void ShowAgainAtCorner(X11Window& window);
 
     // x11_loop.cpp
+    using EventPredicate = Bool (*)(Display*, XEvent*, XPointer);
+    bool AwaitEvent(EventPredicate picks, XPointer argument, std::int64_t nanoseconds);
     bool NextEvent(XEvent& event);
     void Translate(const XEvent& event, Message& message);
     void TranslateExpose(const XExposeEvent& event, X11Window& window, Message& message);
