@@ -1,6 +1,7 @@
 #include "platform/win32/win32_platform.h"
 
 #include <algorithm>
+#include <limits>
 
 // Windows raises timer intervals below USER_TIMER_MINIMUM (10 ms) to it. A
 // test build that must tick faster (the soak) sets a lower floor; intervals
@@ -15,19 +16,34 @@ namespace platform::win32 {
 namespace {
 
 constexpr unsigned kTimerFloorMs = CLOCK_WIN32_TIMER_FLOOR_MS;
+constexpr std::int64_t kNanosecondsPerMillisecond = 1'000'000;
 
-LONGLONG Now() {
-    LARGE_INTEGER counter{};
-    ::QueryPerformanceCounter(&counter);
-    return counter.QuadPart;
+// Timers of whole seconds come just after the wall clock's second
+// boundaries, which WM_TIMER knows nothing of: the backend runs them.
+bool OnDeadlinesOfOurOwn(unsigned milliseconds) {
+    return (milliseconds > 0 && milliseconds % 1000 == 0) ||
+           (kTimerFloorMs < USER_TIMER_MINIMUM && milliseconds < USER_TIMER_MINIMUM);
 }
 
-bool EarlierDue(const Win32DeadlineTimer& a, const Win32DeadlineTimer& b) { return a.Due < b.Due; }
-
-LONGLONG CountsPerMillisecond() {
+std::int64_t MonotonicNow() {
+    LARGE_INTEGER counter{};
     LARGE_INTEGER frequency{};
+    ::QueryPerformanceCounter(&counter);
     ::QueryPerformanceFrequency(&frequency);
-    return std::max<LONGLONG>(frequency.QuadPart / 1000, 1);
+    const LONGLONG perSecond = std::max<LONGLONG>(frequency.QuadPart, 1);
+    return counter.QuadPart / perSecond * TimerTable::kSecond +
+           counter.QuadPart % perSecond * TimerTable::kSecond / perSecond;
+}
+
+// The clock that GetLocalTime reads, so that a tick after a boundary reads
+// the new second: seconds and nanoseconds since 1601.
+TimerClocks ClocksNow() {
+    FILETIME wall{};
+    const std::int64_t monotonic = MonotonicNow();
+    ::GetSystemTimeAsFileTime(&wall);
+    const auto ticks = static_cast<std::int64_t>(ULARGE_INTEGER{
+        {wall.dwLowDateTime, wall.dwHighDateTime}}.QuadPart);
+    return {monotonic, ticks / 10'000'000, ticks % 10'000'000 * 100};
 }
 
 MessageKind KindOf(UINT message) {
@@ -77,51 +93,53 @@ MSG Unpack(const Message& message) {
 bool Win32Platform::SetTimer(WindowHandle window, int id, unsigned milliseconds) {
     HWND hwnd = ToHwnd(window);
     const auto timerId = static_cast<UINT_PTR>(id);
-    ForgetDeadlineTimer(hwnd, timerId);
-    if constexpr (kTimerFloorMs < USER_TIMER_MINIMUM) {
-        if (milliseconds < USER_TIMER_MINIMUM) {
-            ::KillTimer(hwnd, timerId);
-            const LONGLONG interval =
-                std::max(milliseconds, kTimerFloorMs) * CountsPerMillisecond();
-            deadlineTimers_.push_back({hwnd, timerId, interval, Now() + interval});
-            return true;
+    deadlineTimers_.Kill(window, id);
+    if (OnDeadlinesOfOurOwn(milliseconds)) {
+        // As SetTimer fails for a window that is gone.
+        if (!::IsWindow(hwnd)) {
+            return false;
         }
+        ::KillTimer(hwnd, timerId);
+        const std::int64_t interval =
+            std::int64_t{std::max(milliseconds, kTimerFloorMs)} * kNanosecondsPerMillisecond;
+        return deadlineTimers_.Set(window, id, interval, MonotonicNow());
     }
     return ::SetTimer(hwnd, timerId, milliseconds, nullptr) != 0;
 }
 
 void Win32Platform::KillTimer(WindowHandle window, int id) {
-    ForgetDeadlineTimer(ToHwnd(window), static_cast<UINT_PTR>(id));
+    deadlineTimers_.Kill(window, id);
     ::KillTimer(ToHwnd(window), static_cast<UINT_PTR>(id));
 }
 
-void Win32Platform::ForgetDeadlineTimer(HWND window, UINT_PTR id) {
-    std::erase_if(deadlineTimers_, [&](const Win32DeadlineTimer& timer) {
-        return timer.Window == window && timer.Id == id;
-    });
+// While the application is minimised nobody sees a tick: the backend's
+// timers wait, and the program sleeps until a message comes.
+bool Win32Platform::Unseen() const {
+    return applicationWindow_ != nullptr && ::IsIconic(applicationWindow_);
 }
+
+void Win32Platform::RealignTimers() { deadlineTimers_.Realign(ClocksNow()); }
 
 // Posts the WM_TIMER of the earliest timer that is due, once the queue is
 // empty, so that it leaves the queue as Windows' own does: low in priority,
-// through PeekMessage and its hooks. Its next deadline follows the last one,
-// past any it missed. A timer whose window is gone goes with it.
+// through PeekMessage and its hooks.
 bool Win32Platform::PostDueTimer() {
-    std::erase_if(deadlineTimers_,
-                  [](const Win32DeadlineTimer& timer) { return !::IsWindow(timer.Window); });
-    const auto due = std::min_element(deadlineTimers_.begin(), deadlineTimers_.end(), EarlierDue);
-    const LONGLONG now = Now();
-    if (due == deadlineTimers_.end() || due->Due > now) {
+    if (Unseen()) {
         return false;
     }
-    due->Due += ((now - due->Due) / due->Interval + 1) * due->Interval;
-    return ::PostMessageA(due->Window, WM_TIMER, due->Id, 0) != 0;
+    const std::optional<TimerTable::Expiry> due = deadlineTimers_.TakeDue(ClocksNow());
+    return due && ::PostMessageA(ToHwnd(due->Window), WM_TIMER, static_cast<WPARAM>(due->Id), 0) != 0;
 }
 
 DWORD Win32Platform::MillisecondsToNextDeadline() const {
-    const auto next = std::min_element(deadlineTimers_.begin(), deadlineTimers_.end(), EarlierDue);
-    const LONGLONG counts = std::max<LONGLONG>(next->Due - Now(), 0);
-    const LONGLONG perMillisecond = CountsPerMillisecond();
-    return static_cast<DWORD>((counts + perMillisecond - 1) / perMillisecond);
+    const std::optional<std::int64_t> next = deadlineTimers_.NextDeadline();
+    if (!next || Unseen()) {
+        return INFINITE;
+    }
+    const std::int64_t nanoseconds = std::max<std::int64_t>(*next - MonotonicNow(), 0);
+    return static_cast<DWORD>(std::min<std::int64_t>(
+        (nanoseconds + kNanosecondsPerMillisecond - 1) / kNanosecondsPerMillisecond,
+        std::numeric_limits<DWORD>::max() - 1));
 }
 
 bool Win32Platform::TakeMessage(Message& message) {
@@ -135,13 +153,13 @@ bool Win32Platform::TakeMessage(Message& message) {
 }
 
 void Win32Platform::WaitMessage() {
-    if (deadlineTimers_.empty()) {
+    const DWORD timeout = MillisecondsToNextDeadline();
+    if (timeout == INFINITE) {
         ::WaitMessage();
         return;
     }
     // cppcheck-suppress nullPointer ; with no handles the array is not read
-    ::MsgWaitForMultipleObjectsEx(0, nullptr, MillisecondsToNextDeadline(), QS_ALLINPUT,
-                                  MWMO_INPUTAVAILABLE);
+    ::MsgWaitForMultipleObjectsEx(0, nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
 }
 
 void Win32Platform::DispatchToHandler(const Message& message) {

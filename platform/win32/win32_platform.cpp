@@ -59,6 +59,7 @@ void Win32Platform::Forget(Win32Window* window) {
     if ((*found)->Handle == applicationWindow_) {
         applicationWindow_ = nullptr;
     }
+    deadlineTimers_.KillAll(ToHandle((*found)->Handle));
     windows_.erase(found);
 }
 

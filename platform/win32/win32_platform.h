@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include "platform/Platform.h"
+#include "platform/TimerTable.h"
 
 #include <memory>
 #include <string>
@@ -74,15 +75,6 @@ struct Win32Window {
     bool ShowOnRestore = false;
 };
 
-// A timer below Windows' 10 ms floor, which a test build lets the backend run
-// on deadlines of its own (win32_loop.cpp). Times are performance-counter counts.
-struct Win32DeadlineTimer {
-    HWND Window = nullptr;
-    UINT_PTR Id = 0;
-    LONGLONG Interval = 0;
-    LONGLONG Due = 0;
-};
-
 class Win32Platform final : public Platform {
 public:
     Win32Platform() = default;
@@ -135,14 +127,17 @@ public:
     // Those of the window, or all of them with null.
     void ReleaseDeviceContexts(HWND window);
     void ApplicationRestored();
+    // After WM_TIMECHANGE or a restore: the timers on the second aim at the
+    // next second of the wall clock.
+    void RealignTimers();
 
 private:
     HWND Create(DWORD exStyle, const char* className, const std::string& title, DWORD style,
                 RECT frame, HWND owner, WindowHandler* handler);
     void ShowOwnedWindow(HWND window, ShowCommand command);
-    void ForgetDeadlineTimer(HWND window, UINT_PTR id);
     bool PostDueTimer();
     DWORD MillisecondsToNextDeadline() const;
+    bool Unseen() const;
 
     HINSTANCE instance_ = nullptr;
     HWND applicationWindow_ = nullptr;
@@ -150,7 +145,9 @@ private:
     HICON icon_ = nullptr;
     std::vector<std::unique_ptr<Win32Window>> windows_;
     std::vector<std::unique_ptr<Win32DeviceContext>> deviceContexts_;
-    std::vector<Win32DeadlineTimer> deadlineTimers_;
+    // The timers that run on the backend's own deadlines (win32_loop.cpp):
+    // those on the second, and in a test build those below Windows' floor.
+    TimerTable deadlineTimers_;
 };
 
 // Window classes and procedures (win32_window.cpp).

@@ -187,6 +187,9 @@ LRESULT HandleApplicationMessage(Win32Window& application, UINT message, WPARAM 
     case WM_CLOCK_ACTIVATE_POPUP:
         ActivatePopup(application);
         return 0;
+    case WM_TIMECHANGE:
+        application.Platform->RealignTimers();
+        return 0;
     }
     return ::DefWindowProcA(application.Handle, message, wParam, lParam);
 }
@@ -332,7 +335,10 @@ void Win32Platform::ShowOwnedWindow(HWND window, ShowCommand command) {
     }
 }
 
+// The timers slept while the application was minimised; the face returns
+// at the next second.
 void Win32Platform::ApplicationRestored() {
+    RealignTimers();
     for (const auto& window : windows_) {
         if (window->ShowOnRestore) {
             window->ShowOnRestore = false;

@@ -1,6 +1,7 @@
 #include "platform/x11/x11_platform.h"
 
 #include "platform/x11/x11_flush.h"
+#include "platform/x11/x11_properties.h"
 
 #include <X11/Xutil.h>
 #include <algorithm>
@@ -12,8 +13,21 @@
 
 namespace platform::x11 {
 
+namespace {
+
+// Windows raises shorter intervals to USER_TIMER_MINIMUM; so do we, which
+// also keeps a zero interval from spinning the loop. The soak test builds
+// this backend with a lower floor (tests/soak), to run its ticks sooner.
+#ifndef CLOCK_X11_TIMER_FLOOR_NS
+#define CLOCK_X11_TIMER_FLOOR_NS 10'000'000
+#endif
+constexpr std::int64_t kMinimumInterval = CLOCK_X11_TIMER_FLOOR_NS;
+
+} // namespace
+
 bool X11Platform::SetTimer(WindowHandle window, int id, unsigned milliseconds) {
-    return timers_.Set(window, id, std::int64_t{milliseconds} * 1'000'000, MonotonicNow());
+    return timers_.Set(window, id, std::max(std::int64_t{milliseconds} * 1'000'000, kMinimumInterval),
+                       MonotonicNow());
 }
 
 void X11Platform::KillTimer(WindowHandle window, int id) { timers_.Kill(window, id); }
@@ -33,7 +47,10 @@ bool X11Platform::TakeMessage(Message& message) {
         Translate(event, message);
         return true;
     }
-    if (auto expiry = timers_.TakeDue(MonotonicNow())) {
+    if (Unseen()) {
+        return false;
+    }
+    if (auto expiry = timers_.TakeDue(ClocksNow())) {
         message.Kind = MessageKind::Timer;
         message.Window = expiry->Window;
         message.Param = expiry->Id;
@@ -44,6 +61,8 @@ bool X11Platform::TakeMessage(Message& message) {
 
 // Flushes the requests of the tick, then sleeps until the server writes or
 // the earliest timer is due: one wake-up per tick, no request on the way.
+// While every window that the program shows is minimised, nobody sees a
+// tick: the timers wait, and only the server wakes the program.
 void X11Platform::WaitMessage() {
     if (FlushRequests(display_)) {
         socketReadable_ = true;
@@ -54,7 +73,8 @@ void X11Platform::WaitMessage() {
     // Every event that could explain an error has been taken by now.
     errors_.Report();
     int timeout = -1;
-    if (std::optional<std::int64_t> deadline = timers_.NextDeadline()) {
+    std::optional<std::int64_t> deadline = timers_.NextDeadline();
+    if (deadline && !Unseen()) {
         std::int64_t remaining = *deadline - MonotonicNow();
         if (remaining <= 0) {
             return;
@@ -67,8 +87,8 @@ void X11Platform::WaitMessage() {
     // poll against its original deadline, but ppoll with the time that was
     // left when the process stopped, which would hold back the tick that
     // makes up for the stall by up to an interval.
-    // The clock's zone watches wait with the connection; they wake the loop
-    // only when the zone may have changed.
+    // The clock's watches wait with the connection; they wake the loop only
+    // when the zone may have changed or the wall clock was set.
     std::array<pollfd, 1 + X11Clock::kMaxWatches> ready{
         pollfd{ConnectionNumber(display_), POLLIN, 0}};
     std::span<const pollfd> watches = clock_.Watches();
@@ -80,6 +100,46 @@ void X11Platform::WaitMessage() {
         socketReadable_ = true;
     }
     clock_.Notice(std::span(ready).subspan(1, watches.size()));
+    if (clock_.TakeWallClockSet()) {
+        timers_.Realign(ClocksNow());
+    }
+}
+
+TimerClocks X11Platform::ClocksNow() const {
+    std::int64_t monotonic = MonotonicNow();
+    timespec wall = WallNow();
+    return {monotonic, wall.tv_sec, wall.tv_nsec};
+}
+
+// Shows a window and none is on screen: all are minimised (or on another
+// desktop, which unmaps them as well).
+bool X11Platform::Unseen() const {
+    bool shown = false;
+    for (const auto& [handle, window] : windows_) {
+        if (window->Mapped && !window->Iconic) {
+            return false;
+        }
+        shown = shown || (window->Visible && !window->Withdrawn);
+    }
+    return shown;
+}
+
+// Shown again, the timers on the second aim at the next boundary, not at
+// one that passed while they slept.
+void X11Platform::NoteSight(X11Window& window, bool mapped, bool iconic) {
+    bool wasUnseen = Unseen();
+    window.Mapped = mapped;
+    window.Iconic = iconic;
+    if (wasUnseen && !Unseen()) {
+        timers_.Realign(ClocksNow());
+    }
+}
+
+bool X11Platform::ReadIconic(const X11Window& window) {
+    std::optional<Property> state = ReadProperty(display_, window.Xid, atoms_.WmState, 1,
+                                                 atoms_.WmState);
+    return state && state->Format == 32 && !state->Items.empty() &&
+           state->Items[0] == IconicState;
 }
 
 // A message may outlive its window: the program can destroy a window
@@ -179,9 +239,13 @@ void X11Platform::Translate(const XEvent& event, Message& message) {
         window->Reparented = event.xreparent.parent != root_;
         break;
     case MapNotify:
+        NoteSight(*window, true, window->Iconic);
         if (!std::exchange(window->SizeReported, true)) {
             message.Kind = MessageKind::Resize;
         }
+        break;
+    case UnmapNotify:
+        NoteSight(*window, false, window->Iconic);
         break;
     case DestroyNotify:
         Destroyed(*window);
@@ -191,6 +255,8 @@ void X11Platform::Translate(const XEvent& event, Message& message) {
             ReadFrameExtents(*window);
         } else if (event.xproperty.atom == atoms_.NetWmState) {
             UndoManagerStates(*window);
+        } else if (event.xproperty.atom == atoms_.WmState) {
+            NoteSight(*window, window->Mapped, ReadIconic(*window));
         }
         break;
     case ClientMessage:

@@ -58,6 +58,7 @@ void InternAtoms(Display* display, Atoms& atoms) {
     static constexpr Entry kEntries[] = {
         {"WM_PROTOCOLS", &Atoms::WmProtocols},
         {"WM_DELETE_WINDOW", &Atoms::WmDeleteWindow},
+        {"WM_STATE", &Atoms::WmState},
         {"UTF8_STRING", &Atoms::Utf8String},
         {"_NET_WM_NAME", &Atoms::NetWmName},
         {"_NET_WM_ICON", &Atoms::NetWmIcon},

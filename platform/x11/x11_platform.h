@@ -1,11 +1,11 @@
 #pragma once
 
 #include "platform/Platform.h"
+#include "platform/TimerTable.h"
 #include "platform/x11/x11_colors.h"
 #include "platform/x11/x11_errors.h"
 #include "platform/x11/x11_fonts.h"
 #include "platform/x11/x11_time.h"
-#include "platform/x11/x11_timers.h"
 #include "platform/x11/x11_window.h"
 
 #include <X11/Xlib.h>
@@ -21,6 +21,7 @@ class X11MessageBox;
 struct Atoms {
     Atom WmProtocols;
     Atom WmDeleteWindow;
+    Atom WmState;
     Atom Utf8String;
     Atom NetWmName;
     Atom NetWmIcon;
@@ -144,6 +145,10 @@ private:
     void TranslateInput(const XEvent& event, X11Window& window, Message& message);
     void DispatchPaint(WindowHandle handle);
     WindowHandler* TimerHandlerOf(WindowHandle handle);
+    TimerClocks ClocksNow() const;
+    bool Unseen() const;
+    void NoteSight(X11Window& window, bool mapped, bool iconic);
+    bool ReadIconic(const X11Window& window);
 
     // x11_messagebox.cpp
     void RunModal(X11MessageBox& box, WindowHandle handle);
@@ -168,7 +173,7 @@ private:
     Atoms atoms_{};
     X11Colors colors_;
     X11Fonts fonts_;
-    X11Timers timers_;
+    TimerTable timers_;
     X11Clock clock_;
     std::unordered_map<WindowHandle, std::unique_ptr<X11Window>> windows_;
     // The message windows: a handler for their timers, and no X resource.

@@ -1,10 +1,15 @@
 #include "platform/x11/x11_time.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <sys/inotify.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform::x11 {
 
@@ -25,6 +30,11 @@ constexpr std::uint32_t kFileEvents = IN_MODIFY | IN_ATTRIB | IN_DELETE_SELF | I
 // zone.
 constexpr std::int64_t kZoneRefreshInterval = 500'000'000;
 
+// The settings watch is a timer that only a setting of the time is to end:
+// it runs to the end of time_t, independent of the time that the process
+// reads (a test's preloaded clock may read years off the kernel's).
+constexpr std::time_t kSettingsWatchEnd = std::numeric_limits<std::time_t>::max();
+
 } // namespace
 
 std::int64_t MonotonicNow() {
@@ -33,7 +43,14 @@ std::int64_t MonotonicNow() {
     return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
 }
 
+timespec WallNow() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now;
+}
+
 X11Clock::X11Clock() {
+    WatchSettings();
     // The C library reads the zone of TZ once and never again. The program
     // has one thread, and nothing changes the environment.
     // NOLINTNEXTLINE(concurrency-mt-unsafe)
@@ -51,7 +68,44 @@ X11Clock::~X11Clock() {
     if (mounts_ >= 0) {
         close(mounts_);
     }
+    if (settings_ >= 0) {
+        close(settings_);
+    }
 }
+
+// Without the watch (a kernel before 3.0) a setting of the time is seen
+// only by the timers' check of the wall clock, at their next deadline.
+void X11Clock::WatchSettings() {
+    settings_ = timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (settings_ < 0) {
+        return;
+    }
+    ArmSettingsWatch();
+    watches_[watchCount_++] = pollfd{settings_, POLLIN, 0};
+}
+
+void X11Clock::ArmSettingsWatch() {
+    itimerspec until{};
+    until.it_value.tv_sec = kSettingsWatchEnd;
+    timerfd_settime(settings_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &until, nullptr);
+}
+
+// A cancelled watch is armed again. One that ran out (time_t's end, on a
+// build with 32-bit time) would run out again at once: it goes.
+void X11Clock::NoticeSetting() {
+    std::uint64_t expiries = 0;
+    if (read(settings_, &expiries, sizeof expiries) < 0 && errno == ECANCELED) {
+        ArmSettingsWatch();
+        wallClockSet_ = true;
+        return;
+    }
+    if (expiries > 0) {
+        std::copy(watches_ + 1, watches_ + watchCount_, watches_);
+        --watchCount_;
+    }
+}
+
+bool X11Clock::TakeWallClockSet() { return std::exchange(wallClockSet_, false); }
 
 // The directory tells of a new link, the file of a change in place, and the
 // mount table of a file bound over /etc/localtime, which inotify does not
@@ -97,7 +151,9 @@ void X11Clock::Notice(std::span<const pollfd> ready) {
         if (watch.revents == 0) {
             continue;
         }
-        if (watch.fd == inotify_) {
+        if (watch.fd == settings_) {
+            NoticeSetting();
+        } else if (watch.fd == inotify_) {
             ReadWatchEvents();
         } else {
             zoneStale_ = true;

@@ -11,6 +11,9 @@ namespace platform::x11 {
 
 // Nanoseconds of CLOCK_MONOTONIC: the time base of the timers.
 std::int64_t MonotonicNow();
+// CLOCK_REALTIME: the wall clock whose seconds the timers on the second
+// follow.
+timespec WallNow();
 
 // The local wall-clock time. It follows a change of the system time at
 // once, and a change of the time zone by the next reading: the C library
@@ -19,9 +22,11 @@ std::int64_t MonotonicNow();
 // changed. Where the kernel refuses the watch, the zone is read again every
 // half second instead. With TZ set the zone is TZ's for the whole run, as
 // the C library has it: a new /etc/localtime does not concern the process.
+// A setting of the system time is noticed too, by a timer of the kernel's
+// that such a setting cancels.
 class X11Clock {
 public:
-    static constexpr std::size_t kMaxWatches = 2;
+    static constexpr std::size_t kMaxWatches = 3;
 
     X11Clock();
     ~X11Clock();
@@ -34,10 +39,15 @@ public:
     std::span<const pollfd> Watches() const { return {watches_, watchCount_}; }
     // Takes what poll found on Watches().
     void Notice(std::span<const pollfd> ready);
+    // Whether the wall clock was set since the last call.
+    bool TakeWallClockSet();
 
 private:
     enum class Zone { Fixed, Watched, Polled };
 
+    void WatchSettings();
+    void ArmSettingsWatch();
+    void NoticeSetting();
     void StartWatching();
     void Rewatch();
     void ReadWatchEvents();
@@ -51,6 +61,8 @@ private:
     int directoryWatch_ = -1;
     int fileWatch_ = -1;
     int mounts_ = -1;
+    int settings_ = -1; // the timer that a setting of the time cancels
+    bool wallClockSet_ = false;
     pollfd watches_[kMaxWatches]{};
     std::size_t watchCount_ = 0;
     // The fields of the last second converted; six readings a tick share it.

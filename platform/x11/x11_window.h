@@ -52,6 +52,10 @@ struct X11Window {
     bool Enabled = true;
     bool Withdrawn = true;      // hidden, or never shown
     bool MappedOnce = false;    // shown at least once
+    // As the server and the manager last reported: a minimised window is
+    // unmapped, or (by a manager that keeps it mapped) Iconic in WM_STATE.
+    bool Mapped = false;
+    bool Iconic = false;
     bool SizeReported = false;  // its first size after showing went out
     bool ExtentsKnown = false;  // Frame holds what there is to know
     bool FrameReported = false; // by the window manager's _NET_FRAME_EXTENTS

@@ -83,9 +83,10 @@ jump_to 03:00 "back to 03:00" "${HOUR_AT_3[@]}" "${MINUTE_AT_0[@]}" "${HOUR_AT_1
 last=$(ticks_logged)
 wait_ticks_past 3 $((last + 1)) || bad "the ticks stopped after the jumps"
 
-# Every step between ticks, the jumps included, is one second of the
-# monotonic clock.
-steps=$(awk '/^tick / { if (seen) printf "%d ", $2 - last; last = $2; seen = 1 }' "$TICKS_LOG")
+# From the second tick on the ticks come on the wall clock's seconds, which
+# the jumps of whole seconds leave where they were: every step after the
+# first, the jumps included, is one second of the monotonic clock.
+steps=$(awk '/^tick / { if (seen > 1) printf "%d ", $2 - last; last = $2; ++seen }' "$TICKS_LOG")
 if awk -v steps="$steps" 'BEGIN { n = split(steps, s, " "); for (i = 1; i <= n; ++i) if (s[i] < 900 || s[i] > 1100) exit 1 }'; then
     ok "$(wc -w <<<"$steps") steps between ticks, all one second: $steps"
 else

@@ -5,6 +5,7 @@
 #include "platform/win32/win32_platform.h"
 #include "tests/lib/ClockStyle.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -90,7 +91,10 @@ protected:
             if (now >= deadline) {
                 return false;
             }
-            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(deadline - now),
+            // Every 10 ms at least, since the backend posts the ticks of the
+            // timers it runs when it is asked for a message.
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE,
+                                        static_cast<DWORD>(std::min<ULONGLONG>(deadline - now, 10)),
                                         QS_ALLINPUT);
         }
         return true;
@@ -352,6 +356,54 @@ TEST_F(Win32Backend, TimersArriveAsMessagesOfTheirWindowUntilKilled) {
     const std::size_t ticks = timerHandler_.Timers.size();
     Pump(150);
     EXPECT_EQ(timerHandler_.Timers.size(), ticks);
+}
+
+// A timer of whole seconds: after its first tick each comes just after a
+// second of GetLocalTime begins; while the application is minimised the
+// loop sleeps through its deadlines, and restored, the next tick comes at
+// the next second.
+TEST_F(Win32Backend, SecondTimersTickOnTheSecondAndSleepWhileMinimised) {
+    ShowAndSettle();
+    const WindowHandle timer = backend_->CreateMessageWindow(timerHandler_);
+    std::vector<platform::LocalTime> readings;
+    timerHandler_.OnTimer = [&] { readings.push_back(backend_->GetLocalTime()); };
+    ASSERT_TRUE(backend_->SetTimer(timer, 1, 1000));
+    ASSERT_TRUE(PumpUntil([&] { return readings.size() >= 3; }, 5000));
+    for (std::size_t i = 1; i < readings.size(); ++i) {
+        EXPECT_EQ((readings[i].Second + 60 - readings[i - 1].Second) % 60, 1);
+        EXPECT_LT(readings[i].Milliseconds, 100) << "tick " << i;
+    }
+
+    ::SendMessageA(Hwnd(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    ASSERT_TRUE(::IsIconic(AppHwnd()));
+    const std::size_t before = readings.size();
+    // A thread timer of the system's ends the wait; until then the backend
+    // must not wake, though its timer was due meanwhile.
+    const UINT_PTR wake = ::SetTimer(nullptr, 0, 2500, nullptr);
+    const ULONGLONG start = ::GetTickCount64();
+    int idleWakes = 0;
+    bool woken = false;
+    while (!woken && ::GetTickCount64() - start < 5000) {
+        platform::Message message;
+        if (!backend_->TakeMessage(message)) {
+            backend_->WaitMessage();
+            if (!backend_->TakeMessage(message)) {
+                ++idleWakes;
+                continue;
+            }
+        }
+        woken = message.Kind == MessageKind::Timer && message.Window == 0;
+        backend_->DispatchToHandler(message);
+    }
+    ::KillTimer(nullptr, wake);
+    EXPECT_TRUE(woken);
+    EXPECT_EQ(idleWakes, 0);
+    EXPECT_EQ(readings.size(), before);
+
+    ::SendMessageA(AppHwnd(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    ASSERT_TRUE(PumpUntil([&] { return readings.size() > before; }, 1500));
+    EXPECT_LT(readings.back().Milliseconds, 100);
+    backend_->KillTimer(timer, 1);
 }
 
 TEST_F(Win32Backend, SetTimerFailsForAWindowThatIsGone) {
