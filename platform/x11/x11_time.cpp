@@ -84,7 +84,7 @@ void X11Clock::WatchSettings() {
     watches_[watchCount_++] = pollfd{settings_, POLLIN, 0};
 }
 
-void X11Clock::ArmSettingsWatch() {
+void X11Clock::ArmSettingsWatch() const {
     itimerspec until{};
     until.it_value.tv_sec = kSettingsWatchEnd;
     timerfd_settime(settings_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &until, nullptr);

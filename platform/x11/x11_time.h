@@ -46,7 +46,7 @@ private:
     enum class Zone { Fixed, Watched, Polled };
 
     void WatchSettings();
-    void ArmSettingsWatch();
+    void ArmSettingsWatch() const;
     void NoticeSetting();
     void StartWatching();
     void Rewatch();

@@ -13,6 +13,7 @@ using platform::TimerTable;
 
 constexpr std::int64_t kSecond = TimerTable::kSecond;
 constexpr std::int64_t kMillisecond = 1'000'000;
+constexpr std::int64_t kHour = 3600 * kSecond;
 constexpr platform::WindowHandle kWindow = 7;
 
 // A monotonic clock and a wall clock that follows it at an offset, slower
@@ -60,9 +61,9 @@ std::vector<Tick> RunTicks(TimerTable& table, FakeClocks& clocks, int count,
 
 TEST(TimerTableTest, FirstTickOneIntervalAfterTheStartThenJustAfterEachSecond) {
     struct Case {
-        const char* Name;
-        std::int64_t SlowPpm;
-        std::int64_t Latency;
+        const char* Name = "";
+        std::int64_t SlowPpm = 0;
+        std::int64_t Latency = 0;
         std::int64_t WallBase = 1'767'225'600;
     };
     const Case cases[] = {
@@ -120,9 +121,9 @@ TEST(TimerTableTest, SettingsOfTheWallClock) {
     };
     const Case cases[] = {
         {"set back 0.7 s, noticed", -700 * kMillisecond, true, false},
-        {"set on 5 h, noticed", 5 * 3600 * kSecond, true, false},
+        {"set on 5 h, noticed", 5 * kHour, true, false},
         {"set back 0.7 s, unnoticed", -700 * kMillisecond, false, false},
-        {"set back ten years, unnoticed", -3652 * 86400 * kSecond, false, false},
+        {"set back ten years, unnoticed", -3652 * (24 * kHour), false, false},
         {"standing still", 0, false, true},
     };
     for (const Case& c : cases) {
