@@ -74,6 +74,17 @@ void TimerTable::Realign(TimerClocks now) {
     }
 }
 
+void TimerTable::WallClockSet(TimerClocks now) {
+    for (Entry& entry : entries_) {
+        if (entry.Aligned && now.WallSeconds >= entry.WallTarget) {
+            AimAt(entry, now.WallSeconds, now);
+            entry.Deadline = now.Monotonic;
+        } else if (entry.Aligned) {
+            AimAt(entry, now.WallSeconds + 1, now);
+        }
+    }
+}
+
 // Woken a little before the wall clock reached the boundary (it slews
 // against the monotonic clock): the deadline moves to the rest of the way,
 // up to Latest. A wall clock further off was set back, or stands still: the

@@ -52,8 +52,12 @@ public:
     // Takes the earliest timer that is due and moves its deadline on.
     std::optional<Expiry> TakeDue(TimerClocks now);
     // The timers on the second aim again at the next boundary of the wall
-    // clock: after it was set, or after the program slept unseen.
+    // clock, after the program slept unseen.
     void Realign(TimerClocks now);
+    // The same after the wall clock was set, but a timer whose second has
+    // begun (the clock was set on past it) is due at once, so that no second
+    // goes unshown.
+    void WallClockSet(TimerClocks now);
 
 private:
     struct Entry {

@@ -120,6 +120,8 @@ bool Win32Platform::Unseen() const {
 
 void Win32Platform::RealignTimers() { deadlineTimers_.Realign(ClocksNow()); }
 
+void Win32Platform::WallClockSet() { deadlineTimers_.WallClockSet(ClocksNow()); }
+
 // Posts the WM_TIMER of the earliest timer that is due, once the queue is
 // empty, so that it leaves the queue as Windows' own does: low in priority,
 // through PeekMessage and its hooks.

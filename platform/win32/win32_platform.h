@@ -127,9 +127,10 @@ public:
     // Those of the window, or all of them with null.
     void ReleaseDeviceContexts(HWND window);
     void ApplicationRestored();
-    // After WM_TIMECHANGE or a restore: the timers on the second aim at the
-    // next second of the wall clock.
+    // After a restore: the timers on the second aim at the next second of
+    // the wall clock; after WM_TIMECHANGE, at the new time's.
     void RealignTimers();
+    void WallClockSet();
 
 private:
     HWND Create(DWORD exStyle, const char* className, const std::string& title, DWORD style,

@@ -188,7 +188,7 @@ LRESULT HandleApplicationMessage(Win32Window& application, UINT message, WPARAM 
         ActivatePopup(application);
         return 0;
     case WM_TIMECHANGE:
-        application.Platform->RealignTimers();
+        application.Platform->WallClockSet();
         return 0;
     }
     return ::DefWindowProcA(application.Handle, message, wParam, lParam);

@@ -101,7 +101,7 @@ void X11Platform::WaitMessage() {
     }
     clock_.Notice(std::span(ready).subspan(1, watches.size()));
     if (clock_.TakeWallClockSet()) {
-        timers_.Realign(ClocksNow());
+        timers_.WallClockSet(ClocksNow());
     }
 }
 

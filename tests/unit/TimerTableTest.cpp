@@ -109,21 +109,27 @@ TEST(TimerTableTest, ALateLoopGetsOneTickAndTheNextOnTheSecond) {
     EXPECT_EQ(next[0].WallNanoseconds, 0);
 }
 
-// A setting of the wall clock that the backend noticed realigns the timer;
-// one that it did not notice (or a wall clock that stands) delays no tick,
-// and the ticks go on.
+// A setting of the wall clock that the backend noticed: a second that has
+// begun and was not shown is shown at once, else the next tick comes at the
+// new time's next second. One that it did not notice (or a wall clock that
+// stands) delays no tick. The ticks go on, on the second.
 TEST(TimerTableTest, SettingsOfTheWallClock) {
+    enum class Next { AtOnce, AtTheSecond, OnTheInterval };
     struct Case {
-        const char* Name;
-        std::int64_t SetBy; // nanoseconds
-        bool Noticed;
-        bool Stands;
+        const char* Name = "";
+        std::int64_t SetBy = 0; // nanoseconds, 0.4 s after a tick on the second
+        bool Noticed = false;
+        bool Stands = false;
+        Next First = Next::OnTheInterval;
     };
     const Case cases[] = {
-        {"set back 0.7 s, noticed", -700 * kMillisecond, true, false},
-        {"set on 5 h, noticed", 5 * kHour, true, false},
-        {"set back 0.7 s, unnoticed", -700 * kMillisecond, false, false},
-        {"set back ten years, unnoticed", -3652 * (24 * kHour), false, false},
+        {"set back 0.7 s, noticed", -700 * kMillisecond, true, false, Next::AtTheSecond},
+        {"set on 0.3 s, noticed", 300 * kMillisecond, true, false, Next::AtTheSecond},
+        {"set on 0.7 s, into the next second, noticed", 700 * kMillisecond, true, false,
+         Next::AtOnce},
+        {"set on 5 h, noticed", 5 * kHour, true, false, Next::AtOnce},
+        {"set back 0.7 s, unnoticed", -700 * kMillisecond},
+        {"set back ten years, unnoticed", -3652 * (24 * kHour)},
         {"standing still", 0, false, true},
     };
     for (const Case& c : cases) {
@@ -136,17 +142,24 @@ TEST(TimerTableTest, SettingsOfTheWallClock) {
         clocks.Monotonic += 400 * kMillisecond;
         clocks.WallOffset += c.SetBy;
         clocks.WallStands = c.Stands;
+        const TimerClocks set = clocks.Now();
         if (c.Noticed) {
-            table.Realign(clocks.Now());
+            table.WallClockSet(set);
         }
-        const std::int64_t setAt = clocks.Monotonic;
         std::vector<Tick> after = RunTicks(table, clocks, 3);
         ASSERT_EQ(after.size(), 3U);
-        if (c.Noticed) {
+        switch (c.First) {
+        case Next::AtOnce:
+            EXPECT_EQ(after[0].Monotonic, set.Monotonic);
+            EXPECT_EQ(after[0].WallSeconds, set.WallSeconds);
+            break;
+        case Next::AtTheSecond:
+            EXPECT_EQ(after[0].WallSeconds, set.WallSeconds + 1);
             EXPECT_EQ(after[0].WallNanoseconds, 0);
-            EXPECT_LT(after[0].Monotonic - setAt, kSecond);
-        } else {
-            EXPECT_LE(after[0].Monotonic - before[1].Monotonic, kSecond);
+            break;
+        case Next::OnTheInterval:
+            EXPECT_EQ(after[0].Monotonic - before[1].Monotonic, kSecond);
+            break;
         }
         for (std::size_t i = 1; i < after.size(); ++i) {
             std::int64_t gap = after[i].Monotonic - after[i - 1].Monotonic;
