@@ -296,8 +296,8 @@ expect_fixed_size() {
 
 # Asks the window to close (WM_DELETE_WINDOW unless told otherwise): the
 # program ends in time (CLOCK_STOP_MS), with exit code 0 and nothing on
-# standard error.
-expect_close_exit_0() { # [<clock_observer command> <what it sends> <timeout-ms>]
+# standard error, or with only the line given there.
+expect_close_exit_0() { # [<clock_observer command> <what it sends> <timeout-ms> [<line>]]
     local command=${1:-close} what=${2:-WM_DELETE_WINDOW} ms=${3:-${CLOCK_STOP_MS:-2000}} started
     started=$(now_ms)
     "$OBSERVE" "$command" "$WIN"
@@ -307,7 +307,7 @@ expect_close_exit_0() { # [<clock_observer command> <what it sends> <timeout-ms>
     }
     ok "ended $(($(now_ms) - started)) ms after $what"
     expect_eq "exit code" "$CLOCK_RC" 0
-    expect_eq "standard error" "$(cat "$WORK/clock.err")" ""
+    expect_eq "standard error" "$(cat "$WORK/clock.err")" "${4:-}"
 }
 
 # --- Pictures ---
