@@ -205,37 +205,6 @@ standard_face() {
     stop_clock
 }
 
-# The face as the third tick after the window came drew it, as
-# $WORK/<name>.ppm: over those ticks the program has said all that it says
-# once.
-face_after_ticks() { # <name>
-    local tick
-    for tick in 1 2 3; do
-        "$OBSERVE" wait-picture "$WIN" next-face "$WORK/$1.ppm" 30000 >/dev/null || {
-            bad "no tick $tick drew the face within 30 s"
-            return 1
-        }
-    done
-    save_png "$WORK/$1.ppm" "$1"
-}
-
-# The picture is the standard face as this display shows its colours: the
-# dial, the hands and the background the same, the text's shades within
-# the tolerance; with without-text, the face without its numerals and label.
-expect_standard_face() { # <picture> <tolerance> <what> [without-text]
-    local report status=0 different
-    report=$("$OBSERVE" same-face "$1" "$STANDARD_FACE" "$2" ${4:-}) || status=$?
-    field() { sed -n "s/^$1=//p" <<<"$report"; }
-    different=$(field DIFFERENT)
-    if ((status != 0)); then
-        bad "$3: $(field WRONG) pixels not as in the standard face ($different differ, by up to $(field LARGEST); see $SHOTS)"
-    elif [[ -n ${4:-} ]] && ((different == 0)); then
-        bad "$3: the text is there"
-    else
-        ok "$3: the standard face${4:+ without its text} ($different pixels differ, by up to $(field LARGEST))"
-    fi
-}
-
 # Resolutions that are no number or overflow the scaling, and one that
 # carries a terminal sequence (Xrm makes a newline of its "\n"): the window
 # and the face at 96 pixels per inch, and one line on standard error that
@@ -258,7 +227,7 @@ dpi_unusable_checks() { # <the value as echoed>
     read_props "$WIN"
     expect_eq "client size at Xft.dpi \"$1\"" "$(prop CLIENT_SIZE)" "${CLIENT_W}x${CLIENT_H}"
     face_after_ticks dpi-unusable || return 1
-    expect_standard_face "$WORK/dpi-unusable.ppm" 0 "Xft.dpi \"$1\""
+    expect_standard_face "$WORK/dpi-unusable.ppm" "$STANDARD_FACE" 0 "Xft.dpi \"$1\""
     expect_close_exit_0 close WM_DELETE_WINDOW 2000 \
         "clock: Xft.dpi \"$1\" is no resolution from 1 to 9600 pixels per inch; using 96"
 }
@@ -274,7 +243,7 @@ case_no_font() {
     read_props "$WIN"
     expect_eq "client size without fonts" "$(prop CLIENT_SIZE)" "${CLIENT_W}x${CLIENT_H}"
     face_after_ticks no-font || return 1
-    expect_standard_face "$WORK/no-font.ppm" 0 "no font" without-text
+    expect_standard_face "$WORK/no-font.ppm" "$STANDARD_FACE" 0 "no font" without-text
     expect_close_exit_0 close WM_DELETE_WINDOW 2000 \
         'clock: no font found for "MS Sans Serif" (as "Liberation Sans"); its text is not drawn'
 }
@@ -283,11 +252,11 @@ case_no_font() {
 # an Xvfb of its own without a window manager: name, Xvfb's arguments, and
 # how far the text's shades may lie from the standard face's as the display
 # shows those colours. At depth 8 Render blends the text into the colours
-# of the server's colour cube; at depth 30 it blends at 10 bits a channel,
-# which rounds a shade to its neighbour. Without Render, Xft blends the
-# text itself, as Render does.
+# of the server's colour cube, four levels a channel 85 apart; at depth 30
+# it blends at 10 bits a channel, which rounds a shade to its neighbour.
+# Without Render, Xft blends the text itself, as Render does.
 DISPLAY_ROWS=(
-    "depth 8 (PseudoColor)|-screen 0 ${SCREEN_W}x${SCREEN_H}x8|16"
+    "depth 8 (PseudoColor)|-screen 0 ${SCREEN_W}x${SCREEN_H}x8|48"
     "depth 15|-screen 0 ${SCREEN_W}x${SCREEN_H}x15|0"
     "depth 16|-screen 0 ${SCREEN_W}x${SCREEN_H}x16|0"
     "depth 30|-screen 0 ${SCREEN_W}x${SCREEN_H}x30|1"
@@ -329,7 +298,7 @@ display_row_checks() { # <name> <tolerance> <Xvfb arguments...>
     read_props "$WIN"
     expect_eq "$name: client size" "$(prop CLIENT_SIZE)" "${CLIENT_W}x${CLIENT_H}"
     face_after_ticks "$picture" || return 1
-    expect_standard_face "$WORK/$picture.ppm" "$tolerance" "$name"
+    expect_standard_face "$WORK/$picture.ppm" "$STANDARD_FACE" "$tolerance" "$name"
     expect_close_exit_0 close WM_DELETE_WINDOW 2000
 }
 

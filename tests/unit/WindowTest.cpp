@@ -84,7 +84,7 @@ void PrintTo(const Layout& l, std::ostream* out) {
     *out << l.ClientWidth << "x" << l.ClientHeight << ", centre " << l.CenterX << "," << l.CenterY
          << ", label at " << l.LabelLeft << "," << l.LabelTop;
 }
-Layout LayoutOf(TForm1& form) {
+Layout LayoutOf(const TForm1& form) {
     return {form.ClientWidth(), form.ClientHeight(), form.CenterX,
             form.CenterY,       form.Label1->Left,   form.Label1->Top};
 }

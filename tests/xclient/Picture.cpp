@@ -32,6 +32,7 @@ std::vector<Rgb> CellColours(XDisplay* display, XWindow window) {
         cells[i].pixel = i;
     XQueryColors(display, attributes.colormap, cells.data(), static_cast<int>(cells.size()));
     std::vector<Rgb> colours;
+    colours.reserve(cells.size());
     for (const XColor& cell : cells)
         colours.push_back({cell.red >> 8, cell.green >> 8, cell.blue >> 8});
     return colours;
