@@ -9,8 +9,8 @@
 #include <X11/Xresource.h>
 #include <X11/extensions/Xrender.h>
 #include <climits>
-#include <cstdio>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 

@@ -121,6 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Resources, PixelsPerInchTest,
                          ::testing::Values(DpiCase{nullptr, 96}, DpiCase{"Xft.antialias:\t1\n", 96},
                                            DpiCase{"Xft.dpi:\t120\n", 120},
                                            DpiCase{"Xft.hinting: 1\nXft.dpi: 143.6\n", 144},
+                                           DpiCase{"Xft.dpi: +120\t \n", 120},
                                            DpiCase{"Xft.dpi: 0.5\n", 1},
                                            DpiCase{"Xft.dpi: 9600.4\n", 9600}));
 // What no screen has, what is no number and what would overflow the
