@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "platform/EscapeControls.h"
 #include "vcl/FormReader.h"
 #include "vcl/Icon.h"
 #include "vcl/PropertyValue.h"
@@ -271,6 +272,8 @@ void TForm::ReadForm(std::string_view ClassName, const TPublishedTable& Table) {
 
 // The layout was made at the stored resolution with the stored text height;
 // a different measured height rescales the controls and the client size.
+// A text that measures nothing (the backend found no font) leaves the
+// layout as it was made.
 void TForm::ScaleToScreen() {
     const int ppi = Screen->PixelsPerInch();
     if (Scaled && FStoredPixelsPerInch != 0 && ppi != FStoredPixelsPerInch) {
@@ -280,7 +283,7 @@ void TForm::ScaleToScreen() {
     PixelsPerInch = ppi;
     Handle();
     const int measured = FCanvas.TextHeight("0");
-    if (!Scaled || FTextHeight == 0 || measured == FTextHeight) {
+    if (!Scaled || FTextHeight == 0 || measured == 0 || measured == FTextHeight) {
         return;
     }
     for (TControl* control : Controls()) {
@@ -383,9 +386,11 @@ void TApplication::HandleException(TObject*) {
     } catch (const Exception& e) {
         ShowException(e);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s: unexpected failure: %s\n", FTitle.c_str(), e.what());
+        std::fprintf(stderr, "%s: unexpected failure: %s\n",
+                     platform::EscapeControls(FTitle).c_str(),
+                     platform::EscapeControls(e.what()).c_str());
     } catch (...) {
-        std::fprintf(stderr, "%s: unexpected failure\n", FTitle.c_str());
+        std::fprintf(stderr, "%s: unexpected failure\n", platform::EscapeControls(FTitle).c_str());
     }
 }
 

@@ -1,8 +1,10 @@
 #include "platform/win32/win32_platform.h"
 
 #include "platform/Backend.h"
+#include "platform/PixelsPerInch.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace platform {
@@ -17,8 +19,31 @@ std::unique_ptr<Platform> OpenBackend(std::string& error) {
 
 namespace win32 {
 
+namespace {
+
+// The system's resolution, which stays for the whole run of a program that
+// is aware of it (the manifest says so); an unusable one (a LogPixels value
+// set by hand in the registry reaches the program as it stands) is
+// reported, and the default taken.
+int SystemPixelsPerInch() {
+    HDC screen = ::GetDC(nullptr);
+    const int pixelsPerInch = ::GetDeviceCaps(screen, LOGPIXELSY);
+    ::ReleaseDC(nullptr, screen);
+    if (IsUsablePixelsPerInch(pixelsPerInch)) {
+        return pixelsPerInch;
+    }
+    std::fprintf(stderr,
+                 "clock: the system's resolution of %d pixels per inch is none from 1 to %d; "
+                 "using %d\n",
+                 pixelsPerInch, kMaxPixelsPerInch, kDefaultPixelsPerInch);
+    return kDefaultPixelsPerInch;
+}
+
+} // namespace
+
 bool Win32Platform::Initialize(std::string& error) {
     instance_ = ::GetModuleHandleA(nullptr);
+    pixelsPerInch_ = SystemPixelsPerInch();
     return RegisterWindowClasses(instance_, error);
 }
 
@@ -67,12 +92,7 @@ Size Win32Platform::GetScreenSize() {
     return {::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
 }
 
-int Win32Platform::GetLogicalPixelsPerInch() {
-    HDC screen = ::GetDC(nullptr);
-    const int pixelsPerInch = ::GetDeviceCaps(screen, LOGPIXELSY);
-    ::ReleaseDC(nullptr, screen);
-    return pixelsPerInch;
-}
+int Win32Platform::GetLogicalPixelsPerInch() { return pixelsPerInch_; }
 
 // The start-up show command is passed on as Windows gives it.
 static_assert(startup::ShowMaximized == SW_SHOWMAXIMIZED &&

@@ -144,6 +144,7 @@ private:
     HWND applicationWindow_ = nullptr;
     // Made by SetApplicationIcon; the window classes carry MAINICON.
     HICON icon_ = nullptr;
+    int pixelsPerInch_ = 0; // read once, by Initialize
     std::vector<std::unique_ptr<Win32Window>> windows_;
     std::vector<std::unique_ptr<Win32DeviceContext>> deviceContexts_;
     // The timers that run on the backend's own deadlines (win32_loop.cpp):

@@ -1,5 +1,7 @@
 #include "platform/x11/x11_errors.h"
 
+#include "platform/EscapeControls.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -21,8 +23,9 @@ std::string X11Errors::Describe(Display* display, const XErrorEvent& error) {
     char text[256] = "";
     XGetErrorText(display, error.error_code, text, sizeof text);
     char line[400];
-    std::snprintf(line, sizeof line, "clock: X error: %s (request %d.%d, resource 0x%lx)\n", text,
-                  error.request_code, error.minor_code, error.resourceid);
+    std::snprintf(line, sizeof line, "clock: X error: %s (request %d.%d, resource 0x%lx)\n",
+                  EscapeControls(text).c_str(), error.request_code, error.minor_code,
+                  error.resourceid);
     return line;
 }
 

@@ -1,7 +1,10 @@
 #include "platform/x11/x11_fonts.h"
 
+#include "platform/EscapeControls.h"
+
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <string>
 
 namespace platform::x11 {
@@ -56,7 +59,24 @@ X11Font& X11Fonts::Get(const FontDesc& desc) {
     auto font = std::make_unique<X11Font>();
     font->Desc = desc;
     font->Xft = OpenForHeight(desc);
+    if (font->Xft == nullptr) {
+        ReportMissing(desc.Name);
+    }
     return *fonts_.emplace_back(std::move(font));
+}
+
+// Without any font (fontconfig knows none) the texts are left out and the
+// rest is drawn; one line per name says so, however many sizes and styles
+// of it are asked for.
+void X11Fonts::ReportMissing(const std::string& name) {
+    if (std::find(missing_.begin(), missing_.end(), name) != missing_.end()) {
+        return;
+    }
+    missing_.push_back(name);
+    const std::string family = Family(name);
+    const std::string as = family == name ? "" : " (as \"" + EscapeControls(family) + "\")";
+    std::fprintf(stderr, "clock: no font found for \"%s\"%s; its text is not drawn\n",
+                 EscapeControls(name).c_str(), as.c_str());
 }
 
 // Xft's advance of a text is the sum of its glyphs' advances.

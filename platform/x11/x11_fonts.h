@@ -5,6 +5,7 @@
 #include <X11/Xft/Xft.h>
 #include <array>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -49,10 +50,12 @@ private:
         return advance != X11Font::kUnknown ? advance : Learn(font, c);
     }
     int Learn(X11Font& font, unsigned char c);
+    void ReportMissing(const std::string& name);
 
     Display* display_;
     int screen_;
     std::vector<std::unique_ptr<X11Font>> fonts_;
+    std::vector<std::string> missing_; // the names reported without a font
 };
 
 } // namespace platform::x11

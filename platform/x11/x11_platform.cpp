@@ -2,13 +2,15 @@
 
 #include "platform/Backend.h"
 #include "platform/EmbeddedResources.h"
+#include "platform/EscapeControls.h"
+#include "platform/PixelsPerInch.h"
 #include "platform/x11/x11_monitors.h"
 
 #include <X11/Xresource.h>
 #include <X11/extensions/Xrender.h>
 #include <climits>
-#include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -35,7 +37,7 @@ std::unique_ptr<Platform> OpenBackend(std::string& error) {
     if (display == nullptr) {
         const std::string name = XDisplayName(nullptr);
         error = name.empty() ? std::string("cannot open the X display: DISPLAY is not set")
-                             : "cannot open the X display \"" + name +
+                             : "cannot open the X display \"" + EscapeControls(name) +
                                    "\" (is an X server running and DISPLAY set?)";
         return nullptr;
     }
@@ -47,8 +49,6 @@ std::unique_ptr<Platform> OpenBackend(std::string& error) {
 namespace x11 {
 
 namespace {
-
-constexpr int kDefaultPixelsPerInch = 96;
 
 void InternAtoms(Display* display, Atoms& atoms) {
     struct Entry {
@@ -91,25 +91,32 @@ void InternAtoms(Display* display, Atoms& atoms) {
     }
 }
 
-std::optional<double> ResourceDpi(Display* display) {
+// Xft.dpi when it is set; an unusable value is reported, and the default
+// taken. Xlib reads the server's resources once, as the connection opens,
+// so this is the answer for the whole run.
+int ResourcePixelsPerInch(Display* display) {
     const char* resources = XResourceManagerString(display);
     if (resources == nullptr) {
-        return std::nullopt;
+        return kDefaultPixelsPerInch;
     }
     XrmInitialize();
     XrmDatabase database = XrmGetStringDatabase(resources);
     char* type = nullptr;
     XrmValue value{};
-    std::optional<double> dpi;
+    int pixelsPerInch = kDefaultPixelsPerInch;
     if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr != nullptr) {
-        char* end = nullptr;
-        double parsed = std::strtod(value.addr, &end);
-        if (end != value.addr && parsed > 0) {
-            dpi = parsed;
+        const std::string_view text(value.addr);
+        if (const std::optional<int> parsed = ParsePixelsPerInch(text)) {
+            pixelsPerInch = *parsed;
+        } else {
+            std::fprintf(stderr,
+                         "clock: Xft.dpi \"%s\" is no resolution from 1 to %d pixels per inch; "
+                         "using %d\n",
+                         EscapeControls(text).c_str(), kMaxPixelsPerInch, kDefaultPixelsPerInch);
         }
     }
     XrmDestroyDatabase(database);
-    return dpi;
+    return pixelsPerInch;
 }
 
 } // namespace
@@ -119,7 +126,8 @@ void X11Platform::DisplayCloser::operator()(Display* display) const { XCloseDisp
 X11Platform::X11Platform(Display* display)
     : errors_(display), connection_(display), display_(display), screen_(DefaultScreen(display)),
       root_(RootWindow(display, screen_)), colors_(display, screen_), fonts_(display, screen_),
-      monitors_(Monitors(display, root_)), randrEvents_(WatchMonitors(display, root_)) {
+      monitors_(Monitors(display, root_)), randrEvents_(WatchMonitors(display, root_)),
+      pixelsPerInch_(ResourcePixelsPerInch(display)) {
     // NOTE: Xlib runs the close hooks of extensions newest first. Xft frees
     // its pictures in its hook through RENDER, so RENDER must be set up
     // before Xft, or its hook has already gone and leaves stale state for
@@ -143,10 +151,7 @@ Size X11Platform::GetScreenSize() {
     return {primary.Right - primary.Left, primary.Bottom - primary.Top};
 }
 
-int X11Platform::GetLogicalPixelsPerInch() {
-    std::optional<double> dpi = ResourceDpi(display_);
-    return dpi ? static_cast<int>(std::lround(*dpi)) : kDefaultPixelsPerInch;
-}
+int X11Platform::GetLogicalPixelsPerInch() { return pixelsPerInch_; }
 
 LocalTime X11Platform::GetLocalTime() { return clock_.Now(); }
 

@@ -185,6 +185,7 @@ private:
     // number (-1 without RandR).
     std::vector<Rect> monitors_;
     int randrEvents_ = -1;
+    int pixelsPerInch_;
     WindowHandle nextMessageWindow_ = kFirstMessageWindow;
     bool quitPosted_ = false;
     int exitCode_ = 0;

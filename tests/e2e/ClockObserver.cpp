@@ -528,8 +528,105 @@ constexpr Rgb SecondHandGreen{0, 128, 0};
 constexpr Rgb DialGrey{128, 128, 128};
 constexpr Rgb LabelAqua{0, 255, 255};
 
+// A colour as this display shows it once a program has allocated it as Xft
+// does: a true-colour visual keeps the top bits of each channel (at depth
+// 16 five, six and five, so that 128 shows as 131, 130, 131; at depth 30
+// ten, which give the colour back); a visual of colour cells (depth 8)
+// holds it as it is.
+Rgb AsShown(const Rgb& colour) {
+    const Visual* visual = DefaultVisual(display, DefaultScreen(display));
+    if (visual->c_class != TrueColor)
+        return colour;
+    const auto cut = [](int channel, unsigned long mask) {
+        const int bits = __builtin_popcountl(mask);
+        const long max = (1L << bits) - 1;
+        return static_cast<int>(((static_cast<long>(channel) * 257) >> (16 - bits)) * 255 / max);
+    };
+    return {cut(colour.R, visual->red_mask), cut(colour.G, visual->green_mask),
+            cut(colour.B, visual->blue_mask)};
+}
+
 bool Shows(const Picture& picture, const Rgb& colour) {
-    return std::find(picture.Pixels.begin(), picture.Pixels.end(), colour) != picture.Pixels.end();
+    return std::find(picture.Pixels.begin(), picture.Pixels.end(), AsShown(colour)) !=
+           picture.Pixels.end();
+}
+
+// The dial's, the hands' and the background's colours, which the core
+// protocol draws as they are at every depth; only the text's shades go
+// through Render's (or Xft's own) blending.
+bool IsSolid(const Rgb& shown) {
+    static constexpr Rgb kSolid[] = {
+        {0, 0, 0}, DialGrey, {0, 0, 255}, {255, 0, 0}, SecondHandGreen};
+    return std::any_of(std::begin(kSolid), std::end(kSolid),
+                       [&](const Rgb& colour) { return AsShown(colour) == shown; });
+}
+
+int LargestDifference(const Rgb& a, const Rgb& b) {
+    return std::max({std::abs(a.R - b.R), std::abs(a.G - b.G), std::abs(a.B - b.B)});
+}
+
+bool IsTextShade(const Rgb& pixel) {
+    return !IsSolid(pixel) && (IsShadeOf(pixel, {192, 192, 192}) || IsShadeOf(pixel, LabelAqua));
+}
+
+// A pixel of the numerals or the label in a picture at depth 24: a shade of
+// their colours. A shade that is the dial's grey belongs to a text when one
+// beside it is a text's shade too; the dial's line has no such neighbour.
+bool IsText(const Picture& picture, int x, int y) {
+    const Rgb& pixel = picture.At(x, y);
+    if (IsTextShade(pixel))
+        return true;
+    if (pixel != DialGrey)
+        return false;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = x + dx;
+            const int ny = y + dy;
+            if (nx >= 0 && ny >= 0 && nx < picture.Width && ny < picture.Height &&
+                IsTextShade(picture.At(nx, ny)))
+                return true;
+        }
+    return false;
+}
+
+// The picture against the reference (the face at depth 24 with the usual
+// extensions) as this display shows its colours: the solid colours must be
+// the same and the text's shades within the tolerance. With without-text
+// the picture is to lack the text: each pixel that differs must be black
+// here and a shade of the silver numerals or the aqua label there. Prints
+// DIFFERENT (pixels that differ at all), LARGEST (the largest difference
+// of a channel) and WRONG (the pixels that break the rule); exit code 1
+// when any does.
+int SameFace(int argc, char** argv) {
+    const Picture picture = Source(argv[0]);
+    Picture reference;
+    if (const std::string error = xclient::ReadPpm(argv[1], reference); !error.empty())
+        Die(error);
+    if (picture.Width != reference.Width || picture.Height != reference.Height)
+        Die("the picture is " + std::to_string(picture.Width) + " x " +
+            std::to_string(picture.Height) + ", the reference " + std::to_string(reference.Width) +
+            " x " + std::to_string(reference.Height));
+    const long tolerance = Number(argv[2]);
+    const bool withoutText = argc > 3 && std::string(argv[3]) == "without-text";
+    long different = 0;
+    long wrong = 0;
+    int largest = 0;
+    for (std::size_t i = 0; i < picture.Pixels.size(); ++i) {
+        const Rgb& pixel = picture.Pixels[i];
+        const Rgb expected = AsShown(reference.Pixels[i]);
+        const int difference = LargestDifference(pixel, expected);
+        if (difference == 0)
+            continue;
+        ++different;
+        largest = std::max(largest, difference);
+        const int x = static_cast<int>(i % static_cast<std::size_t>(picture.Width));
+        const int y = static_cast<int>(i / static_cast<std::size_t>(picture.Width));
+        if (withoutText ? !(IsText(reference, x, y) && pixel == Rgb{})
+                        : difference > tolerance || IsSolid(expected))
+            ++wrong;
+    }
+    std::printf("DIFFERENT=%ld\nLARGEST=%d\nWRONG=%ld\n", different, largest, wrong);
+    return wrong == 0 ? 0 : 1;
 }
 
 // NOTE: a tick draws the dial, which covers the hands of the last one, then
@@ -575,14 +672,12 @@ bool IsSight(const Picture& picture, Sight sight) {
     case Sight::Label:
         return Shows(picture, LabelAqua);
     case Sight::LabelNear: // as a compositing manager may shift it a little
-        return ShowsNear(picture, 96, 120, [](const Rgb& p) {
-                   return p.R <= 16 && p.G >= 239 && p.B >= 239;
-               }) &&
+        return ShowsNear(picture, 96, 120,
+                         [](const Rgb& p) { return p.R <= 16 && p.G >= 239 && p.B >= 239; }) &&
                // A window that a compositing manager still shows mapping
                // over the clock (mutter's animation) has not settled yet.
-               !ShowsNear(picture, 0, 0, [](const Rgb& p) {
-                   return p.R >= 191 && p.G <= 64 && p.B >= 191;
-               });
+               !ShowsNear(picture, 0, 0,
+                          [](const Rgb& p) { return p.R >= 191 && p.G <= 64 && p.B >= 191; });
     }
     return false;
 }
@@ -1078,6 +1173,7 @@ const std::map<std::string, Command>& Commands() {
         {"count-shades", {8, "<id|file.ppm> <x0> <y0> <x1> <y1> <r> <g> <b>", CountShades, true}},
         {"count-near",
          {9, "<id|file.ppm> <x0> <y0> <x1> <y1> <r> <g> <b> <tolerance>", CountNear, true}},
+        {"same-face", {3, "<id|file.ppm> <reference.ppm> <tolerance> [without-text]", SameFace}},
         {"wait-picture",
          {4, "<id> face|painted-face|next-face|blank|first-paint|label <file.ppm> <timeout-ms>",
           WaitPicture}},

@@ -173,6 +173,9 @@ case_no_display() {
         expect_no_display_failure "DISPLAY=:999 and no server" \
             'clock: cannot open the X display ":999" (is an X server running and DISPLAY set?)' \
             DISPLAY=:999
+        expect_no_display_failure "DISPLAY holding a newline and an escape sequence" \
+            'clock: cannot open the X display ":999\n\x1b[31m" (is an X server running and DISPLAY set?)' \
+            DISPLAY=$':999\n\e[31m'
     fi
 }
 
@@ -189,6 +192,114 @@ dpi_120_checks() {
     read_props "$WIN"
     expect_scaled_size "Xft.dpi 120"
     snapshot_when face dpi-120 30000 || bad "no face drawn within 30 s"
+}
+
+# --- Settings and displays from outside ---
+
+# The face at 10:10:30 with the usual settings on the usual server, which
+# the cases below compare theirs with.
+STANDARD_FACE=$WORK/standard-face-10-10-30.ppm
+standard_face() {
+    [[ -s $STANDARD_FACE ]] && return 0
+    snapshot_face_at 10:10:30 "$CLOCK" standard- || return 1
+    stop_clock
+}
+
+# Resolutions that are no number or overflow the scaling, and one that
+# carries a terminal sequence (Xrm makes a newline of its "\n"): the window
+# and the face at 96 pixels per inch, and one line on standard error that
+# names the value, its control characters escaped.
+case_dpi_unusable() {
+    local row value echoed rc=0
+    standard_face || return 1
+    for row in "2147483648|2147483648" "nan|nan" $'96\e[2J\\n|96\\x1b[2J\\n'; do
+        IFS='|' read -r value echoed <<<"$row"
+        printf 'Xft.dpi: %s\n' "$value" | xrdb -nocpp -merge
+        dpi_unusable_checks "$echoed" || rc=1
+        stop_clock
+        xrdb -nocpp -remove
+    done
+    return "$rc"
+}
+
+dpi_unusable_checks() { # <the value as echoed>
+    start_clock_at 10:10:30 "$CLOCK" && find_clock || return 1
+    read_props "$WIN"
+    expect_eq "client size at Xft.dpi \"$1\"" "$(prop CLIENT_SIZE)" "${CLIENT_W}x${CLIENT_H}"
+    face_after_ticks dpi-unusable || return 1
+    expect_standard_face "$WORK/dpi-unusable.ppm" "$STANDARD_FACE" 0 "Xft.dpi \"$1\""
+    expect_close_exit_0 close WM_DELETE_WINDOW 2000 \
+        "clock: Xft.dpi \"$1\" is no resolution from 1 to 9600 pixels per inch; using 96"
+}
+
+# No font at all (fontconfig with a configuration that names none): the
+# window at its size, the dial and the hands as always, no numerals and no
+# label, and one line that names the font that the form asks for.
+case_no_font() {
+    standard_face || return 1
+    echo '<?xml version="1.0"?><fontconfig/>' >"$WORK/no-fonts.conf"
+    start_clock_faked "$CLOCK" FAKETIME="2026-01-01 10:10:30" DONT_FAKE_MONOTONIC=1 TZ=UTC \
+        FONTCONFIG_FILE="$WORK/no-fonts.conf" -- && find_clock || return 1
+    read_props "$WIN"
+    expect_eq "client size without fonts" "$(prop CLIENT_SIZE)" "${CLIENT_W}x${CLIENT_H}"
+    face_after_ticks no-font || return 1
+    expect_standard_face "$WORK/no-font.ppm" "$STANDARD_FACE" 0 "no font" without-text
+    expect_close_exit_0 close WM_DELETE_WINDOW 2000 \
+        'clock: no font found for "MS Sans Serif" (as "Liberation Sans"); its text is not drawn'
+}
+
+# The displays that users have beside depth 24 with every extension, each
+# an Xvfb of its own without a window manager: name, Xvfb's arguments, and
+# how far the text's shades may lie from the standard face's as the display
+# shows those colours. At depth 8 Render blends the text into the colours
+# of the server's colour cube, four levels a channel 85 apart; at depth 30
+# it blends at 10 bits a channel, which rounds a shade to its neighbour.
+# Without Render, Xft blends the text itself, as Render does.
+DISPLAY_ROWS=(
+    "depth 8 (PseudoColor)|-screen 0 ${SCREEN_W}x${SCREEN_H}x8|48"
+    "depth 15|-screen 0 ${SCREEN_W}x${SCREEN_H}x15|0"
+    "depth 16|-screen 0 ${SCREEN_W}x${SCREEN_H}x16|0"
+    "depth 30|-screen 0 ${SCREEN_W}x${SCREEN_H}x30|1"
+    "no RandR|-screen 0 ${SCREEN_W}x${SCREEN_H}x24 -extension RANDR|0"
+    "no Render|-screen 0 ${SCREEN_W}x${SCREEN_H}x24 -extension RENDER|0"
+    "no MIT-SHM|-screen 0 ${SCREEN_W}x${SCREEN_H}x24 -extension MIT-SHM|0"
+)
+ROW_XVFB_PID=""
+driver_cleanup() { stop_server "$ROW_XVFB_PID"; }
+
+case_displays() {
+    local row name arguments tolerance usual=$DISPLAY rc=0
+    standard_face || return 1
+    for row in "${DISPLAY_ROWS[@]}"; do
+        IFS='|' read -r name arguments tolerance <<<"$row"
+        echo "  $name: Xvfb $arguments"
+        # shellcheck disable=SC2086 # the arguments are words
+        display_row_checks "$name" "$tolerance" $arguments || rc=1
+        stop_clock
+        stop_server "$ROW_XVFB_PID"
+        ROW_XVFB_PID=""
+        export DISPLAY=$usual
+    done
+    return "$rc"
+}
+
+display_row_checks() { # <name> <tolerance> <Xvfb arguments...>
+    local name=$1 tolerance=$2 picture
+    shift 2
+    picture=display-${name//[^a-zA-Z0-9]/-}
+    start_display_server "$WORK" xvfb-row Xvfb "$@" -nolisten tcp -noreset || {
+        ROW_XVFB_PID=$SERVER_PID
+        bad "$name: Xvfb did not start"
+        return 1
+    }
+    ROW_XVFB_PID=$SERVER_PID
+    export DISPLAY=":$SERVER_NUMBER"
+    start_clock_at 10:10:30 "$CLOCK" && find_clock || return 1
+    read_props "$WIN"
+    expect_eq "$name: client size" "$(prop CLIENT_SIZE)" "${CLIENT_W}x${CLIENT_H}"
+    face_after_ticks "$picture" || return 1
+    expect_standard_face "$WORK/$picture.ppm" "$STANDARD_FACE" "$tolerance" "$name"
+    expect_close_exit_0 close WM_DELETE_WINDOW 2000
 }
 
 case_server_killed() {
@@ -252,6 +363,9 @@ e2e_case "close: exit code 0" case_close
 e2e_case "destroyed by another program: exit code 1 and one line" case_destroyed
 e2e_case "no display: exit code 1 and a message" case_no_display
 e2e_case "Xft.dpi 120: scaled window" case_dpi_120
+e2e_case "Xft.dpi unusable: the default resolution and one line" case_dpi_unusable
+e2e_case "no font at all: the face without text and one line" case_no_font
+e2e_case "depths 8, 15, 16, 30, no RandR, Render or MIT-SHM: the standard face" case_displays
 e2e_case "X server killed: the program ends" case_server_killed
 [[ -n $RAN ]] || bad "no case named $ONLY"
 echo "screenshots in $SHOTS"

@@ -25,7 +25,8 @@
 #                expect_close_exit_0
 #   pictures     snapshot, snapshot_when, watch_next_tick, picture_of_next_tick,
 #                save_png, count, expect_pixel, expect_not_pixel, expect_count,
-#                expect_face, wait_face, wait_label, expect_blank_with_label,
+#                expect_face, face_after_ticks, expect_standard_face,
+#                wait_face, wait_label, expect_blank_with_label,
 #                expect_icon, and the face's colours
 #
 # The sourcing script defines before it sources this file:
@@ -296,8 +297,8 @@ expect_fixed_size() {
 
 # Asks the window to close (WM_DELETE_WINDOW unless told otherwise): the
 # program ends in time (CLOCK_STOP_MS), with exit code 0 and nothing on
-# standard error.
-expect_close_exit_0() { # [<clock_observer command> <what it sends> <timeout-ms>]
+# standard error, or only the line given.
+expect_close_exit_0() { # [<clock_observer command> <what it sends> <timeout-ms> [<line>]]
     local command=${1:-close} what=${2:-WM_DELETE_WINDOW} ms=${3:-${CLOCK_STOP_MS:-2000}} started
     started=$(now_ms)
     "$OBSERVE" "$command" "$WIN"
@@ -307,7 +308,8 @@ expect_close_exit_0() { # [<clock_observer command> <what it sends> <timeout-ms>
     }
     ok "ended $(($(now_ms) - started)) ms after $what"
     expect_eq "exit code" "$CLOCK_RC" 0
-    expect_eq "standard error" "$(cat "$WORK/clock.err")" ""
+    # A Windows program ends its lines with CR LF.
+    expect_eq "standard error" "$(tr -d '\r' <"$WORK/clock.err")" "${4:-}"
 }
 
 # --- Pictures ---
@@ -408,6 +410,39 @@ expect_face() { # <picture> <hh:mm:ss> x11|wine
         esac
     done < <(grep -v '^#' "$FACE_PIXELS")
     ((rows > 0)) || bad "face-pixels.txt has no row for $2 and $3"
+}
+
+# The face as the third tick after the window came drew it, as
+# $WORK/<name>.ppm: over those ticks the program has said all that it says
+# once.
+face_after_ticks() { # <name>
+    local tick
+    for tick in 1 2 3; do
+        "$OBSERVE" wait-picture "$WIN" next-face "$WORK/$1.ppm" 30000 >/dev/null || {
+            bad "no tick $tick drew the face within 30 s"
+            return 1
+        }
+    done
+    save_png "$WORK/$1.ppm" "$1"
+}
+
+# The picture is the standard one (the face at the same time with the
+# usual settings) as this display shows its colours: the dial, the hands
+# and the background the same, the text's shades within the tolerance;
+# with without-text, the face without its numerals and label
+# (clock_observer same-face).
+expect_standard_face() { # <picture> <standard picture> <tolerance> <what> [without-text]
+    local report status=0 different
+    report=$("$OBSERVE" same-face "$1" "$2" "$3" ${5:-}) || status=$?
+    field() { sed -n "s/^$1=//p" <<<"$report"; }
+    different=$(field DIFFERENT)
+    if ((status != 0)); then
+        bad "$4: $(field WRONG) pixels not as in the standard face ($different differ, by up to $(field LARGEST); see ${SHOTS:-})"
+    elif [[ -n ${5:-} ]] && ((different == 0)); then
+        bad "$4: the text is there"
+    else
+        ok "$4: the standard face${5:+ without its text} ($different pixels differ, by up to $(field LARGEST))"
+    fi
 }
 
 # A tick's whole drawing: the face is there.

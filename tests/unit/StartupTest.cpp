@@ -83,6 +83,22 @@ TEST_F(StartupTest, AbortInALoopMessageIsDropped) {
     ExpectOneBox("loud.");
 }
 
+// What escapes from outside the program's own exceptions goes to standard
+// error in one line, under the program's name, both escaped: a file name
+// and an exception's text may hold anything.
+TEST_F(StartupTest, ForeignFailureInALoopMessageIsOneEscapedLine) {
+    Runtime.reset();
+    Null.ExecutablePath = "/tmp/clock\x1b[2J";
+    StartRuntime();
+    Application->CreateForm(Form1);
+    Form1->OnResize = [](TObject*) { throw std::runtime_error("line\nnext\r"); };
+    ::testing::internal::CaptureStderr();
+    Null.SetClientSize(Form1->Handle(), {150, 150});
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "clock\\x1b[2j: unexpected failure: line\\nnext\\r\n");
+    EXPECT_TRUE(Null.MessageBoxes.empty());
+}
+
 TEST(FullStop, AppendsAfterAnythingAboveTheFullStop) {
     struct Row {
         const char* Message;

@@ -75,18 +75,27 @@ TEST_F(WindowTest, ResizeRecomputesTheCenter) {
     EXPECT_EQ(form.CenterY, 50);
 }
 
+// The client area, the dial's centre and the label's corner.
+struct Layout {
+    int ClientWidth, ClientHeight, CenterX, CenterY, LabelLeft, LabelTop;
+    bool operator==(const Layout&) const = default;
+};
+void PrintTo(const Layout& l, std::ostream* out) {
+    *out << l.ClientWidth << "x" << l.ClientHeight << ", centre " << l.CenterX << "," << l.CenterY
+         << ", label at " << l.LabelLeft << "," << l.LabelTop;
+}
+Layout LayoutOf(const TForm1& form) {
+    return {form.ClientWidth(), form.ClientHeight(), form.CenterX,
+            form.CenterY,       form.Label1->Left,   form.Label1->Top};
+}
+
 TEST_F(WindowTest, TallerTextScalesTheWindow) {
     Null.Measure = [](const platform::FontDesc& font, std::string_view text) {
         const int height = font.Height == -11 ? 16 : -font.Height + 2;
         return platform::Size{static_cast<int>(text.size()) * 7, height};
     };
     TForm1& form = Create();
-    EXPECT_EQ(form.ClientWidth(), 170);
-    EXPECT_EQ(form.ClientHeight(), 167);
-    EXPECT_EQ(form.CenterX, 85);
-    EXPECT_EQ(form.CenterY, 83);
-    EXPECT_EQ(form.Label1->Left, 118);
-    EXPECT_EQ(form.Label1->Top, 148);
+    EXPECT_EQ(LayoutOf(form), (Layout{170, 167, 85, 83, 118, 148}));
     // 10 points scaled by 16 / 13 is 12 points: 16 pixels at 96 per inch.
     EXPECT_EQ(form.Label1->Font.Height, -16);
 }
@@ -102,6 +111,13 @@ TEST_F(WindowTest, HigherResolutionScalesTheFont) {
     // The null fonts measure 16 at -14: the layout grows by 16 / 13.
     EXPECT_EQ(form.ClientWidth(), 170);
     EXPECT_EQ(form.ClientHeight(), 167);
+}
+
+// A backend without any font measures every text as nothing: the layout
+// stays as it was made, the label where the form puts it.
+TEST_F(WindowTest, TextThatMeasuresNothingKeepsTheLayout) {
+    Null.Measure = [](const platform::FontDesc&, std::string_view) { return platform::Size{}; };
+    EXPECT_EQ(LayoutOf(Create()), (Layout{138, 136, 69, 68, 96, 120}));
 }
 
 TEST_F(WindowTest, FirstShowCentersTheFrameOnTheScreen) {

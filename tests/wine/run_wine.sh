@@ -213,6 +213,47 @@ log_pixels_144_checks() {
     expect_close_exit_0
 }
 
+# LogPixels values that no screen has, as the registry keeps them: Wine
+# answers 0 with 96 itself and hands 4294967295 to GetDeviceCaps as -1,
+# which the program takes for no resolution. Either way the window and the
+# face are those at 96 pixels per inch, pixel for pixel, and at most one
+# line names what the system said. NOTE: Wine scales its own metrics by
+# the same value: from 2147483648 (INT_MIN to GetDeviceCaps) on, and from
+# a few thousand pixels per inch (4800), its caption, frame and icon sizes
+# break the window around the face (a 1 x 1 client; an icon property too
+# large for the X server, which ends Wine's X11 driver with BadLength),
+# whatever the program scales by, so no row can show those.
+case_log_pixels_unusable() {
+    local row value line rc=0
+    start_clock_at 10:10:30 "$WINE" "$CLOCK" && find_wine_windows 30000 both || return 1
+    snapshot_when painted-face wine-standard-face 30000 || {
+        bad "no face drawn within 30 s at LogPixels 96"
+        return 1
+    }
+    stop_clock
+    for row in "0|" "4294967295|clock: the system's resolution of -1 pixels per inch is none from 1 to 9600; using 96"; do
+        IFS='|' read -r value line <<<"$row"
+        set_log_pixels "$value" || {
+            bad "cannot set LogPixels in the prefix's registry"
+            return 1
+        }
+        log_pixels_unusable_checks "$value" "$line" || rc=1
+        stop_clock
+    done
+    set_log_pixels 96
+    return "$rc"
+}
+
+log_pixels_unusable_checks() { # <LogPixels> <line on standard error>
+    start_clock_at 10:10:30 "$WINE" "$CLOCK" && find_wine_windows 30000 both || return 1
+    read_props "$WIN"
+    expect_eq "client size at LogPixels $1" "$(prop CLIENT_SIZE)" "${CLIENT_W}x${CLIENT_H}"
+    face_after_ticks "wine-log-pixels-$1" || return 1
+    expect_standard_face "$WORK/wine-log-pixels-$1.ppm" "$WORK/wine-standard-face.ppm" 0 \
+        "LogPixels $1"
+    expect_close_exit_0 close WM_DELETE_WINDOW "$CLOCK_STOP_MS" "$line"
+}
+
 require Xvfb xvfb
 require openbox openbox
 require xprop x11-utils
@@ -232,3 +273,4 @@ run_case "started with SW_SHOWMINNOACTIVE" case_started_minimised
 run_case "wine start /max" case_start_max
 run_case "wine start /min" case_start_min
 run_case "LogPixels 144: scaled window" case_log_pixels_144
+run_case "LogPixels unusable: the window and the face at 96" case_log_pixels_unusable

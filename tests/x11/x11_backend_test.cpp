@@ -51,6 +51,13 @@ TEST(OpenBackendTest, FailsWithAOneLineReasonWithoutADisplay) {
                   "cannot open the X display \":4242\" (is an X server running and DISPLAY set?)");
     }
     {
+        ScopedEnvironment display("DISPLAY", ":4242\n\x1b[2J");
+        std::string error;
+        EXPECT_EQ(platform::OpenBackend(error), nullptr);
+        EXPECT_EQ(error, "cannot open the X display \":4242\\n\\x1b[2J\" (is an X server running "
+                         "and DISPLAY set?)");
+    }
+    {
         ScopedEnvironment display("DISPLAY", nullptr);
         std::string error;
         EXPECT_EQ(platform::OpenBackend(error), nullptr);
@@ -62,7 +69,13 @@ TEST(OpenBackendTest, FailsWithAOneLineReasonWithoutADisplay) {
 struct DpiCase {
     const char* Resources; // null: no RESOURCE_MANAGER at all
     int PixelsPerInch;
+    // The value as the one line on standard error names it; null: no line.
+    const char* Echoed = nullptr;
 };
+
+void PrintTo(const DpiCase& c, std::ostream* out) {
+    *out << ::testing::PrintToString(c.Resources != nullptr ? c.Resources : "no RESOURCE_MANAGER");
+}
 
 class PixelsPerInchTest : public BackendTest, public ::testing::WithParamInterface<DpiCase> {
 protected:
@@ -91,14 +104,38 @@ TEST_P(PixelsPerInchTest, ComesFromXftDpiRounded) {
     XSync(probe_, False);
     XCloseDisplay(probe_);
     probe_ = nullptr;
+    ::testing::internal::CaptureStderr();
     Open(SharedDisplay());
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    if (GetParam().Echoed == nullptr) {
+        EXPECT_EQ(said, "");
+    } else {
+        EXPECT_EQ(said, std::string("clock: Xft.dpi \"") + GetParam().Echoed +
+                            "\" is no resolution from 1 to 9600 pixels per inch; using 96\n");
+    }
     EXPECT_EQ(P().GetLogicalPixelsPerInch(), GetParam().PixelsPerInch);
+    EXPECT_EQ(P().GetLogicalPixelsPerInch(), GetParam().PixelsPerInch) << "asked again";
 }
 
 INSTANTIATE_TEST_SUITE_P(Resources, PixelsPerInchTest,
                          ::testing::Values(DpiCase{nullptr, 96}, DpiCase{"Xft.antialias:\t1\n", 96},
                                            DpiCase{"Xft.dpi:\t120\n", 120},
-                                           DpiCase{"Xft.hinting: 1\nXft.dpi: 143.6\n", 144}));
+                                           DpiCase{"Xft.hinting: 1\nXft.dpi: 143.6\n", 144},
+                                           DpiCase{"Xft.dpi: +120\t \n", 120},
+                                           DpiCase{"Xft.dpi: 0.5\n", 1},
+                                           DpiCase{"Xft.dpi: 9600.4\n", 9600}));
+// What no screen has, what is no number and what would overflow the
+// scaling; Xrm makes a newline of the value's "\n".
+INSTANTIATE_TEST_SUITE_P(
+    Unusable, PixelsPerInchTest,
+    ::testing::Values(DpiCase{"Xft.dpi: 2147483648\n", 96, "2147483648"},
+                      DpiCase{"Xft.dpi: inf\n", 96, "inf"}, DpiCase{"Xft.dpi: nan\n", 96, "nan"},
+                      DpiCase{"Xft.dpi: -96\n", 96, "-96"}, DpiCase{"Xft.dpi: 0\n", 96, "0"},
+                      DpiCase{"Xft.dpi: 0.4\n", 96, "0.4"},
+                      DpiCase{"Xft.dpi: 1e400\n", 96, "1e400"},
+                      DpiCase{"Xft.dpi: 9600.5\n", 96, "9600.5"},
+                      DpiCase{"Xft.dpi: 120abc\n", 96, "120abc"}, DpiCase{"Xft.dpi:\n", 96, ""},
+                      DpiCase{"Xft.dpi: 1\x1b[2J\\n\n", 96, "1\\x1b[2J\\n"}));
 
 class ProcessTest : public BackendTest {};
 

@@ -19,6 +19,25 @@ int Channel(unsigned long pixel, unsigned long mask) {
     return static_cast<int>(((pixel & mask) >> shift) * 255 / max);
 }
 
+// The colour of each cell of the window's colormap, on a visual that looks
+// its pixels up there (PseudoColor at depth 8); none on a true-colour one,
+// whose masks tell the colour.
+std::vector<Rgb> CellColours(XDisplay* display, XWindow window) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes) ||
+        attributes.visual->c_class == TrueColor || attributes.visual->c_class == DirectColor)
+        return {};
+    std::vector<XColor> cells(static_cast<std::size_t>(attributes.visual->map_entries));
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        cells[i].pixel = i;
+    XQueryColors(display, attributes.colormap, cells.data(), static_cast<int>(cells.size()));
+    std::vector<Rgb> colours;
+    colours.reserve(cells.size());
+    for (const XColor& cell : cells)
+        colours.push_back({cell.red >> 8, cell.green >> 8, cell.blue >> 8});
+    return colours;
+}
+
 } // namespace
 
 std::optional<Picture> Capture(XDisplay* display, XWindow drawable, int left, int top, int width,
@@ -27,14 +46,18 @@ std::optional<Picture> Capture(XDisplay* display, XWindow drawable, int left, in
                               static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (!image)
         return std::nullopt;
+    const std::vector<Rgb> cells = CellColours(display, drawable);
     Picture picture{width, height, {}};
     picture.Pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     for (int y = 0; y < picture.Height; ++y)
         for (int x = 0; x < picture.Width; ++x) {
             const unsigned long pixel = XGetPixel(image, x, y);
-            picture.Pixels.push_back({Channel(pixel, image->red_mask),
-                                      Channel(pixel, image->green_mask),
-                                      Channel(pixel, image->blue_mask)});
+            if (pixel < cells.size())
+                picture.Pixels.push_back(cells[pixel]);
+            else
+                picture.Pixels.push_back({Channel(pixel, image->red_mask),
+                                          Channel(pixel, image->green_mask),
+                                          Channel(pixel, image->blue_mask)});
         }
     XDestroyImage(image);
     return picture;
