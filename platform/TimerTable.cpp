@@ -6,11 +6,6 @@ namespace platform {
 
 namespace {
 
-template <typename Entries> auto EarliestOf(Entries& entries) {
-    return std::min_element(entries.begin(), entries.end(),
-                            [](const auto& a, const auto& b) { return a.Deadline < b.Deadline; });
-}
-
 // From the wall clock's time to the start of the second given, in
 // nanoseconds. A wall clock set years away counts as 2^32 seconds away
 // (longer than any interval), which no deadline waits for.
@@ -45,8 +40,27 @@ void TimerTable::KillAll(WindowHandle window) {
     std::erase_if(entries_, [&](const Entry& e) { return e.Window == window; });
 }
 
+// The earliest entry that is not held.
+template <typename Entries> auto TimerTable::EarliestOf(Entries& entries, bool held) {
+    auto earliest = entries.end();
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+        if (!(held && it->OnTheSecond) &&
+            (earliest == entries.end() || it->Deadline < earliest->Deadline)) {
+            earliest = it;
+        }
+    }
+    return earliest;
+}
+
+void TimerTable::Hold(bool held, TimerClocks now) {
+    if (held_ && !held) {
+        Realign(now);
+    }
+    held_ = held;
+}
+
 std::optional<std::int64_t> TimerTable::NextDeadline() const {
-    auto earliest = EarliestOf(entries_);
+    auto earliest = EarliestOf(entries_, held_);
     if (earliest == entries_.end()) {
         return std::nullopt;
     }
@@ -55,7 +69,7 @@ std::optional<std::int64_t> TimerTable::NextDeadline() const {
 
 std::optional<TimerTable::Expiry> TimerTable::TakeDue(TimerClocks now) {
     for (;;) {
-        auto entry = EarliestOf(entries_);
+        auto entry = EarliestOf(entries_, held_);
         if (entry == entries_.end() || entry->Deadline > now.Monotonic) {
             return std::nullopt;
         }

@@ -47,6 +47,12 @@ public:
     void Kill(WindowHandle window, int id);
     void KillAll(WindowHandle window);
 
+    // The timers on the second are what a window shows each second; while
+    // nothing of the program is seen they are held: no deadline, no expiry.
+    // Let go, they aim at the next second. Other timers run on.
+    void Hold(bool held, TimerClocks now);
+    bool Held() const { return held_; }
+
     // The earliest deadline, on the monotonic clock.
     std::optional<std::int64_t> NextDeadline() const;
     // Takes the earliest timer that is due and moves its deadline on.
@@ -75,11 +81,13 @@ private:
     };
 
     Entry* Find(WindowHandle window, int id);
+    template <typename Entries> static auto EarliestOf(Entries& entries, bool held);
     static bool WaitsForWallClock(Entry& entry, TimerClocks now);
     static void MoveOn(Entry& entry, TimerClocks now);
     static void AimAt(Entry& entry, std::int64_t wallTarget, TimerClocks now);
 
     std::vector<Entry> entries_;
+    bool held_ = false;
 };
 
 } // namespace platform

@@ -112,13 +112,14 @@ void Win32Platform::KillTimer(WindowHandle window, int id) {
     ::KillTimer(ToHwnd(window), static_cast<UINT_PTR>(id));
 }
 
-// While the application is minimised nobody sees a tick: the backend's
-// timers wait, and the program sleeps until a message comes.
-bool Win32Platform::Unseen() const {
-    return applicationWindow_ != nullptr && ::IsIconic(applicationWindow_);
+// While the application is minimised nobody sees a tick: the timers on the
+// second are held, and the program sleeps until a message comes.
+void Win32Platform::HoldTimersWhileUnseen() {
+    const bool unseen = applicationWindow_ != nullptr && ::IsIconic(applicationWindow_);
+    if (unseen != deadlineTimers_.Held()) {
+        deadlineTimers_.Hold(unseen, ClocksNow());
+    }
 }
-
-void Win32Platform::RealignTimers() { deadlineTimers_.Realign(ClocksNow()); }
 
 void Win32Platform::WallClockSet() { deadlineTimers_.WallClockSet(ClocksNow()); }
 
@@ -126,16 +127,15 @@ void Win32Platform::WallClockSet() { deadlineTimers_.WallClockSet(ClocksNow()); 
 // empty, so that it leaves the queue as Windows' own does: low in priority,
 // through PeekMessage and its hooks.
 bool Win32Platform::PostDueTimer() {
-    if (Unseen()) {
-        return false;
-    }
+    HoldTimersWhileUnseen();
     const std::optional<TimerTable::Expiry> due = deadlineTimers_.TakeDue(ClocksNow());
     return due && ::PostMessageA(ToHwnd(due->Window), WM_TIMER, static_cast<WPARAM>(due->Id), 0) != 0;
 }
 
-DWORD Win32Platform::MillisecondsToNextDeadline() const {
+DWORD Win32Platform::MillisecondsToNextDeadline() {
+    HoldTimersWhileUnseen();
     const std::optional<std::int64_t> next = deadlineTimers_.NextDeadline();
-    if (!next || Unseen()) {
+    if (!next) {
         return INFINITE;
     }
     const std::int64_t nanoseconds = std::max<std::int64_t>(*next - MonotonicNow(), 0);

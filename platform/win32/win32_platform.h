@@ -127,9 +127,7 @@ public:
     // Those of the window, or all of them with null.
     void ReleaseDeviceContexts(HWND window);
     void ApplicationRestored();
-    // After a restore: the timers on the second aim at the next second of
-    // the wall clock; after WM_TIMECHANGE, at the new time's.
-    void RealignTimers();
+    // WM_TIMECHANGE: the timers on the second aim at the new time's seconds.
     void WallClockSet();
 
 private:
@@ -137,8 +135,8 @@ private:
                 RECT frame, HWND owner, WindowHandler* handler);
     void ShowOwnedWindow(HWND window, ShowCommand command);
     bool PostDueTimer();
-    DWORD MillisecondsToNextDeadline() const;
-    bool Unseen() const;
+    DWORD MillisecondsToNextDeadline();
+    void HoldTimersWhileUnseen();
 
     HINSTANCE instance_ = nullptr;
     HWND applicationWindow_ = nullptr;

@@ -335,10 +335,7 @@ void Win32Platform::ShowOwnedWindow(HWND window, ShowCommand command) {
     }
 }
 
-// The timers slept while the application was minimised; the face returns
-// at the next second.
 void Win32Platform::ApplicationRestored() {
-    RealignTimers();
     for (const auto& window : windows_) {
         if (window->ShowOnRestore) {
             window->ShowOnRestore = false;

@@ -47,9 +47,6 @@ bool X11Platform::TakeMessage(Message& message) {
         Translate(event, message);
         return true;
     }
-    if (Unseen()) {
-        return false;
-    }
     if (auto expiry = timers_.TakeDue(ClocksNow())) {
         message.Kind = MessageKind::Timer;
         message.Window = expiry->Window;
@@ -62,7 +59,8 @@ bool X11Platform::TakeMessage(Message& message) {
 // Flushes the requests of the tick, then sleeps until the server writes or
 // the earliest timer is due: one wake-up per tick, no request on the way.
 // While every window that the program shows is minimised, nobody sees a
-// tick: the timers wait, and only the server wakes the program.
+// tick: the timers on the second are held (NoteSight), and only the server
+// wakes the program.
 void X11Platform::WaitMessage() {
     if (FlushRequests(display_)) {
         socketReadable_ = true;
@@ -72,9 +70,9 @@ void X11Platform::WaitMessage() {
     }
     // Every event that could explain an error has been taken by now.
     errors_.Report();
+    HoldTimersWhileUnseen();
     int timeout = -1;
-    std::optional<std::int64_t> deadline = timers_.NextDeadline();
-    if (deadline && !Unseen()) {
+    if (std::optional<std::int64_t> deadline = timers_.NextDeadline()) {
         std::int64_t remaining = *deadline - MonotonicNow();
         if (remaining <= 0) {
             return;
@@ -112,26 +110,35 @@ TimerClocks X11Platform::ClocksNow() const {
 }
 
 // Shows a window and none is on screen: all are minimised (or on another
-// desktop, which unmaps them as well).
+// desktop, which unmaps them as well). A window that waits for the manager
+// to map it first is not taken for minimised.
 bool X11Platform::Unseen() const {
     bool shown = false;
     for (const auto& [handle, window] : windows_) {
-        if (window->Mapped && !window->Iconic) {
+        bool out = window->Iconic || (window->MapReported && !window->Mapped);
+        if (window->Visible && !window->Withdrawn) {
+            if (!out) {
+                return false;
+            }
+            shown = true;
+        } else if (window->Mapped && !window->Iconic) {
             return false;
         }
-        shown = shown || (window->Visible && !window->Withdrawn);
     }
     return shown;
 }
 
-// Shown again, the timers on the second aim at the next boundary, not at
-// one that passed while they slept.
 void X11Platform::NoteSight(X11Window& window, bool mapped, bool iconic) {
-    bool wasUnseen = Unseen();
+    window.MapReported = window.MapReported || mapped;
     window.Mapped = mapped;
     window.Iconic = iconic;
-    if (wasUnseen && !Unseen()) {
-        timers_.Realign(ClocksNow());
+    HoldTimersWhileUnseen();
+}
+
+// Also when the program shows, hides or destroys a window.
+void X11Platform::HoldTimersWhileUnseen() {
+    if (bool unseen = Unseen(); unseen != timers_.Held()) {
+        timers_.Hold(unseen, ClocksNow());
     }
 }
 

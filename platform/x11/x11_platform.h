@@ -148,6 +148,7 @@ private:
     TimerClocks ClocksNow() const;
     bool Unseen() const;
     void NoteSight(X11Window& window, bool mapped, bool iconic);
+    void HoldTimersWhileUnseen();
     bool ReadIconic(const X11Window& window);
 
     // x11_messagebox.cpp

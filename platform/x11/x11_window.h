@@ -53,8 +53,10 @@ struct X11Window {
     bool Withdrawn = true;      // hidden, or never shown
     bool MappedOnce = false;    // shown at least once
     // As the server and the manager last reported: a minimised window is
-    // unmapped, or (by a manager that keeps it mapped) Iconic in WM_STATE.
+    // unmapped after it was mapped, or (by a manager that keeps it mapped,
+    // or one that starts it minimised) Iconic in WM_STATE.
     bool Mapped = false;
+    bool MapReported = false;
     bool Iconic = false;
     bool SizeReported = false;  // its first size after showing went out
     bool ExtentsKnown = false;  // Frame holds what there is to know

@@ -205,6 +205,33 @@ TEST(TimerTableTest, IntervalsOtherThanOneSecond) {
     EXPECT_EQ(aligned[1].WallNanoseconds, 0);
 }
 
+// While held (nothing of the program is seen) a timer on the second has no
+// deadline and no expiry; other timers run on. Let go, it comes at the
+// next second.
+TEST(TimerTableTest, HeldTimersOnTheSecondSleepAndOthersRunOn) {
+    FakeClocks clocks;
+    TimerTable table;
+    table.Set(kWindow, 1, kSecond, clocks.Monotonic);
+    RunTicks(table, clocks, 2);
+    table.Hold(true, clocks.Now());
+    EXPECT_FALSE(table.NextDeadline());
+    clocks.Monotonic += 3'250 * kMillisecond;
+    EXPECT_FALSE(table.TakeDue(clocks.Now()));
+    table.Set(kWindow, 2, 100 * kMillisecond, clocks.Monotonic);
+    std::vector<Tick> meanwhile = RunTicks(table, clocks, 3);
+    ASSERT_EQ(meanwhile.size(), 3U);
+    for (const Tick& tick : meanwhile) {
+        EXPECT_EQ(tick.Id, 2);
+    }
+    table.Kill(kWindow, 2);
+    const TimerClocks shown = clocks.Now();
+    table.Hold(false, shown);
+    std::vector<Tick> after = RunTicks(table, clocks, 1);
+    ASSERT_EQ(after.size(), 1U);
+    EXPECT_EQ(after[0].WallSeconds, shown.WallSeconds + 1);
+    EXPECT_EQ(after[0].WallNanoseconds, 0);
+}
+
 TEST(TimerTableTest, RefusesBeyondItsCapacityAndReArmsInPlace) {
     TimerTable table;
     for (std::size_t id = 0; id < TimerTable::kCapacity; ++id) {
