@@ -42,30 +42,6 @@ source "$HERE/../lib/driver.sh"
 
 # --- The program at a held time ---
 
-# A sanitised build needs its runtime first among the preloaded libraries.
-wall_clock_preload() { # <program> <library>
-    local asan
-    asan=$(ldd "$1" 2>/dev/null | awk '$1 ~ /^libasan\./ { print $3 }') || true
-    echo "${asan:+$asan:}$2"
-}
-wall_clock_mapped() { grep -qF " $1" "/proc/$CLOCK_PID/maps" 2>/dev/null; } # <library>
-mapped_or_ended() { wall_clock_mapped "$1" || ! kill -0 "$CLOCK_PID" 2>/dev/null; }
-
-# The settings are env's: the zone and CLOCK_FAKE_TIME or
-# CLOCK_FAKE_TIME_FILE. A program in which the library is not mapped runs
-# at the real time: that fails here, not in the pictures.
-start_clock_held_at() { # <program> <library> <settings...>
-    local program=$1 library=$2
-    shift 2
-    program_command "$program" "$(wall_clock_preload "$program" "$library")"
-    start_clock env "$@" "${PROGRAM_COMMAND[@]}"
-    wait_until 30 mapped_or_ended "$library" || true
-    wall_clock_mapped "$library" || {
-        bad "$library is not mapped into $program; it said: $(head -c 300 "$WORK/clock.err")"
-        return 1
-    }
-}
-
 # The seconds since the epoch of an instant of the table.
 epoch_of() { # <instant>
     if [[ $1 == @* ]]; then echo "${1#@}"; else date -u -d "$1" +%s; fi
@@ -76,8 +52,8 @@ epoch_of() { # <instant>
 reading_face() { # <hh:mm:ss>
     READING_FACE=$WORK/reading-${1//:/-}.ppm
     [[ ! -s $READING_FACE ]] || return 0
-    start_clock_held_at "$REFERENCE" "$REFERENCE_WALL_CLOCK" TZ=UTC \
-        CLOCK_FAKE_TIME="$(epoch_of "2026-01-01 $1")" && find_clock || return 1
+    start_clock_wall "$REFERENCE" "$REFERENCE_WALL_CLOCK" TZ=UTC \
+        CLOCK_FAKE_TIME="$(epoch_of "2026-01-01 $1")" -- && find_clock || return 1
     snapshot_when painted-face "reading-${1//:/-}" 30000 || {
         bad "no face of the reference at $1 UTC within 30 s"
         rm -f "$READING_FACE"
@@ -101,8 +77,8 @@ zone_setting() { if [[ $ROW_ZONE == "(empty)" ]]; then echo "TZ="; else echo "TZ
 
 case_row() {
     reading_face "$ROW_READING" || return 1
-    start_clock_held_at "$CLOCK" "$WALL_CLOCK" "$(zone_setting)" \
-        CLOCK_FAKE_TIME="$(epoch_of "$ROW_INSTANT")" && find_clock || return 1
+    start_clock_wall "$CLOCK" "$WALL_CLOCK" "$(zone_setting)" \
+        CLOCK_FAKE_TIME="$(epoch_of "$ROW_INSTANT")" -- && find_clock || return 1
     snapshot_when painted-face "$ROW_NAME" 30000 || {
         bad "no face within 30 s: $(head -c 300 "$WORK/clock.err")"
         return 1
@@ -118,7 +94,7 @@ case_leap_second_run() {
     reading_face 23:59:59 && at_60=$READING_FACE || return 1
     reading_face 00:00:00 && at_0=$READING_FACE || return 1
     echo 1483228826 >"$WORK/held-time"
-    start_clock_held_at "$CLOCK" "$WALL_CLOCK" TZ=right/UTC CLOCK_FAKE_TIME_FILE="$WORK/held-time" &&
+    start_clock_wall "$CLOCK" "$WALL_CLOCK" TZ=right/UTC CLOCK_FAKE_TIME_FILE="$WORK/held-time" -- &&
         find_clock || return 1
     snapshot_when painted-face leap-60 30000 || {
         bad "no face at 23:59:60 within 30 s: $(head -c 300 "$WORK/clock.err")"
