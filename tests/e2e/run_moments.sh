@@ -50,6 +50,7 @@ epoch_of() { # <instant>
 # The reference's face at the reading in UTC, taken once per reading, in
 # READING_FACE.
 reading_face() { # <hh:mm:ss>
+    local CLOCK_WRAPPER=()
     READING_FACE=$WORK/reading-${1//:/-}.ppm
     [[ ! -s $READING_FACE ]] || return 0
     start_clock_wall "$REFERENCE" "$REFERENCE_WALL_CLOCK" TZ=UTC \
@@ -73,11 +74,33 @@ expect_same_picture() { # <what> <picture> <expected picture>
 # --- Cases ---
 
 ROW_NAME="" ROW_ZONE="" ROW_INSTANT="" ROW_READING="" ROW_WHAT=""
-zone_setting() { if [[ $ROW_ZONE == "(empty)" ]]; then echo "TZ="; else echo "TZ=$ROW_ZONE"; fi; }
+
+# The zone's settings for env; for "(no file)" CLOCK_WRAPPER also runs the
+# program in a mount namespace of its own without /etc/localtime, which
+# needs root.
+ZONE_SETTINGS=()
+take_zone() {
+    case $ROW_ZONE in
+    "(empty)") ZONE_SETTINGS=(TZ=) ;;
+    "(no file)")
+        ((EUID == 0)) || return 1
+        mkdir -p "$WORK/etc-$ROW_NAME"
+        ZONE_SETTINGS=(-u TZ)
+        CLOCK_WRAPPER=(unshare -m --propagation private bash "$HERE/without_localtime.sh" "$WORK/etc-$ROW_NAME")
+        ;;
+    *) ZONE_SETTINGS=("TZ=$ROW_ZONE") ;;
+    esac
+}
 
 case_row() {
+    local CLOCK_WRAPPER=()
+    take_zone || {
+        LACKING="not root: no mount namespace without /etc/localtime"
+        echo "  lacks root, which its mount namespace needs"
+        return 0
+    }
     reading_face "$ROW_READING" || return 1
-    start_clock_wall "$CLOCK" "$WALL_CLOCK" "$(zone_setting)" \
+    start_clock_wall "$CLOCK" "$WALL_CLOCK" "${ZONE_SETTINGS[@]}" \
         CLOCK_FAKE_TIME="$(epoch_of "$ROW_INSTANT")" -- && find_clock || return 1
     snapshot_when painted-face "$ROW_NAME" 30000 || {
         bad "no face within 30 s: $(head -c 300 "$WORK/clock.err")"

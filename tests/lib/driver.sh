@@ -163,7 +163,8 @@ faketime_mapped_or_ended() { faketime_mapped "$CLOCK_PID" "$1" || ! kill -0 "$CL
 
 # The program's wall clock held by the tests' wall clock (tests/wallclock):
 # the settings are env's, the zone and CLOCK_FAKE_TIME or
-# CLOCK_FAKE_TIME_FILE; its monotonic clock and timers run.
+# CLOCK_FAKE_TIME_FILE; its monotonic clock and timers run. CLOCK_WRAPPER,
+# when set, is a command that runs the program's command.
 start_clock_wall() { # <program> <library> <settings...> -- [arguments...]
     local program=$1 library=$2 settings=()
     shift 2
@@ -173,7 +174,7 @@ start_clock_wall() { # <program> <library> <settings...> -- [arguments...]
     done
     shift
     program_command "$program" "$(preload_list "$program" "$library")"
-    start_clock env "${settings[@]}" "${PROGRAM_COMMAND[@]}" "$@"
+    start_clock ${CLOCK_WRAPPER[@]+"${CLOCK_WRAPPER[@]}"} env "${settings[@]}" "${PROGRAM_COMMAND[@]}" "$@"
     wait_until 30 library_mapped_or_ended "$library" || true
     library_mapped "$CLOCK_PID" "$library" || {
         bad "$library is not mapped into $program, which runs at the real time; it said: $(head -c 300 "$WORK/clock.err")"
