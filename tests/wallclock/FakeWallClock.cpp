@@ -160,10 +160,17 @@ KernelTimespec KernelDeadline(const KernelTimespec& deadline) {
         syscall(kClockGettime, CLOCK_REALTIME, &kernel) != 0) {
         return deadline;
     }
-    std::int64_t ahead = (deadline.Seconds - held->Seconds) * kNanoseconds +
-                         (deadline.Nanoseconds - held->Nanoseconds);
-    std::int64_t at = kernel.Seconds * kNanoseconds + kernel.Nanoseconds + ahead;
-    return {at / kNanoseconds, at % kNanoseconds};
+    // In seconds and nanoseconds apart: nanoseconds since the epoch end in 2262.
+    KernelTimespec at{kernel.Seconds + (deadline.Seconds - held->Seconds),
+                      kernel.Nanoseconds + (deadline.Nanoseconds - held->Nanoseconds)};
+    if (at.Nanoseconds < 0) {
+        at.Seconds -= 1;
+        at.Nanoseconds += kNanoseconds;
+    } else if (at.Nanoseconds >= kNanoseconds) {
+        at.Seconds += 1;
+        at.Nanoseconds -= kNanoseconds;
+    }
+    return at;
 }
 
 int SetTimer(int fd, int flags, KernelItimerspec timer, KernelItimerspec* old) {

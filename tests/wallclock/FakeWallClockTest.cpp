@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <optional>
+#include <ostream>
 #include <poll.h>
 #include <string>
 #include <sys/syscall.h>
@@ -30,45 +30,54 @@ private:
     const char* name_;
 };
 
-std::int64_t Nanoseconds(const timespec& t) { return std::int64_t{t.tv_sec} * kNanoseconds + t.tv_nsec; }
+// Nanoseconds since the epoch reach only 2262: instants are seconds and
+// nanoseconds.
+struct Instant {
+    std::int64_t Seconds;
+    std::int64_t Nanoseconds;
+    bool operator==(const Instant&) const = default;
+};
 
-// The kernel's own clock, past any library.
+void PrintTo(const Instant& at, std::ostream* out) { *out << at.Seconds << " s " << at.Nanoseconds << " ns"; }
+
+// The kernel's own clock, past any library, in nanoseconds (no test holds
+// the kernel's time).
 std::int64_t KernelNow(clockid_t clock) {
 #ifdef SYS_clock_gettime64
-    struct {
-        std::int64_t Seconds;
-        std::int64_t Nanoseconds;
-    } now{};
+    Instant now{}; // the kernel's 64-bit timespec
     syscall(SYS_clock_gettime64, clock, &now);
     return now.Seconds * kNanoseconds + now.Nanoseconds;
 #else
     timespec now{};
     syscall(SYS_clock_gettime, clock, &now);
-    return Nanoseconds(now);
+    return std::int64_t{now.tv_sec} * kNanoseconds + now.tv_nsec;
 #endif
 }
 
-std::int64_t ReadNow(clockid_t clock) {
+Instant ReadNow(clockid_t clock) {
     timespec now{};
     EXPECT_EQ(clock_gettime(clock, &now), 0);
-    return Nanoseconds(now);
+    return {now.tv_sec, now.tv_nsec};
+}
+
+double ReadNanoseconds(clockid_t clock) {
+    Instant now = ReadNow(clock);
+    return static_cast<double>(now.Seconds * kNanoseconds + now.Nanoseconds);
 }
 
 TEST(FakeWallClockTest, HoldsTheWallClockAndLeavesTheMonotonicRunning) {
     Held held("CLOCK_FAKE_TIME", "4294967300.25"); // 2106, past 32 bits
-    EXPECT_EQ(ReadNow(CLOCK_REALTIME), 4294967300 * kNanoseconds + 250'000'000);
+    EXPECT_EQ(ReadNow(CLOCK_REALTIME), (Instant{4294967300, 250'000'000}));
     timeval tv{};
     ASSERT_EQ(gettimeofday(&tv, nullptr), 0);
     EXPECT_EQ(std::int64_t{tv.tv_sec}, 4294967300);
     EXPECT_EQ(tv.tv_usec, 250'000);
     EXPECT_EQ(std::int64_t{time(nullptr)}, 4294967300);
-    EXPECT_NEAR(static_cast<double>(ReadNow(CLOCK_MONOTONIC)),
-                static_cast<double>(KernelNow(CLOCK_MONOTONIC)), 1e9);
+    EXPECT_NEAR(ReadNanoseconds(CLOCK_MONOTONIC), static_cast<double>(KernelNow(CLOCK_MONOTONIC)), 1e9);
 }
 
 TEST(FakeWallClockTest, WithoutASettingIsTheKernelsClock) {
-    EXPECT_NEAR(static_cast<double>(ReadNow(CLOCK_REALTIME)),
-                static_cast<double>(KernelNow(CLOCK_REALTIME)), 1e9);
+    EXPECT_NEAR(ReadNanoseconds(CLOCK_REALTIME), static_cast<double>(KernelNow(CLOCK_REALTIME)), 1e9);
 }
 
 TEST(FakeWallClockTest, ReadsTheFileAtEveryCall) {
@@ -82,10 +91,10 @@ TEST(FakeWallClockTest, ReadsTheFileAtEveryCall) {
     };
     write(file, "1483228826\n");
     Held held("CLOCK_FAKE_TIME_FILE", file);
-    EXPECT_EQ(ReadNow(CLOCK_REALTIME), 1483228826 * kNanoseconds);
+    EXPECT_EQ(ReadNow(CLOCK_REALTIME), (Instant{1483228826, 0}));
     write(next, "2147483660.5\n");
     ASSERT_EQ(std::rename(next.c_str(), file.c_str()), 0);
-    EXPECT_EQ(ReadNow(CLOCK_REALTIME), 2147483660 * kNanoseconds + 500'000'000);
+    EXPECT_EQ(ReadNow(CLOCK_REALTIME), (Instant{2147483660, 500'000'000}));
     std::remove(file.c_str());
 }
 
@@ -99,10 +108,11 @@ TEST_P(HeldTimerTest, AbsoluteDeadlineComesAtItsDistanceFromTheHeldTime) {
     Held held("CLOCK_FAKE_TIME", GetParam());
     int timer = timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC);
     ASSERT_GE(timer, 0);
-    std::int64_t due = ReadNow(CLOCK_REALTIME) + kAhead;
+    Instant now = ReadNow(CLOCK_REALTIME);
+    std::int64_t nanoseconds = now.Nanoseconds + kAhead;
     itimerspec deadline{};
-    deadline.it_value.tv_sec = static_cast<time_t>(due / kNanoseconds);
-    deadline.it_value.tv_nsec = static_cast<long>(due % kNanoseconds);
+    deadline.it_value.tv_sec = static_cast<time_t>(now.Seconds + nanoseconds / kNanoseconds);
+    deadline.it_value.tv_nsec = static_cast<long>(nanoseconds % kNanoseconds);
     std::int64_t armed = KernelNow(CLOCK_MONOTONIC);
     ASSERT_EQ(timerfd_settime(timer, TFD_TIMER_ABSTIME, &deadline, nullptr), 0);
     pollfd ready{timer, POLLIN, 0};
