@@ -7,8 +7,8 @@
 # program in a private Xvfb with openbox, finds its window, closes it as a
 # user does (Alt+F4) and checks the exit code. The checks are counted by
 # tests/lib/checks.sh.
-# A build for another architecture (the arm64, i386, armhf, ppc64el, s390x
-# and mips64el presets) makes that architecture's package, whose program
+# A build for another architecture (the arm64, i386, armhf, armel, ppc64el,
+# s390x and mips64el presets) makes that architecture's package, whose program
 # starts under qemu's user mode.
 # One line per check, then "N passed, M failed".
 #

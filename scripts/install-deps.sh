@@ -28,11 +28,11 @@ cross_libraries=(libc6 libstdc++6 libx11-dev libxft-dev libx11-xcb-dev libxcb1-d
                  libfontconfig-dev libxrandr-dev libxinerama-dev libfaketime libgtest-dev libbenchmark-dev)
 # i386, armhf, ppc64el and arm64 come through multiarch (libx11-dev:armhf, ...).
 multiarch=(arm64 i386 armhf ppc64el)
-# s390x and mips64el cannot: the security archive carries neither, and their
-# libc6 is then a revision behind the machine's, which multiarch does not
-# allow. Their packages are unpacked into a tree of their own instead
-# (unpack_tree below), for the linker and for qemu -L.
-unpacked=(s390x mips64el)
+# s390x, mips64el and armel cannot: the security archive carries none of
+# them, and their libc6 is then a revision behind the machine's, which
+# multiarch does not allow. Their packages are unpacked into a tree of
+# their own instead (unpack_tree below), for the linker and for qemu -L.
+unpacked=(s390x mips64el armel)
 cross_packages() { # <architecture>
     local library
     printf '%s\n' crossbuild-essential-"$1" qemu-user dpkg-dev
@@ -51,7 +51,7 @@ for part in "$@"; do
         wanted+=("${test[@]}")
         for arch in "${multiarch[@]}" "${unpacked[@]}"; do mapfile -t -O "${#wanted[@]}" wanted < <(cross_packages "$arch"); done
         ;;
-    arm64 | i386 | armhf | ppc64el | s390x | mips64el) mapfile -t -O "${#wanted[@]}" wanted < <(cross_packages "$part") ;;
+    arm64 | i386 | armhf | armel | ppc64el | s390x | mips64el) mapfile -t -O "${#wanted[@]}" wanted < <(cross_packages "$part") ;;
     *) echo "install-deps: unknown part '$part'" >&2; exit 2 ;;
     esac
 done

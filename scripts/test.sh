@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The README's test command: installs what is missing, then builds the clock
 # for Linux, for Windows and for Linux on Debian's other architectures
-# (arm64, i386, armhf, ppc64el, s390x, mips64el), and runs every test: the
-# Linux build natively and in Xvfb, the Windows one under Wine, the other
-# architectures' under qemu, the packages of all of them, the static checks
-# and the sanitisers.
+# (arm64, i386, armhf, armel, ppc64el, s390x, mips64el), and runs every
+# test: the Linux build natively and in Xvfb, the Windows one under Wine,
+# the other architectures' under qemu, the packages of all of them, the
+# static checks and the sanitisers.
 #
 # The stages below run at the same time (see "Running them"), each with its
 # log in build/logs/<stage>.log. A line reports each stage as it ends, and
@@ -25,14 +25,14 @@ cd "$(dirname "$0")/.."
 # clang-tidy leave the processor to the tests of the other stages, which
 # wait for the program's ticks.
 
-STAGES=(ci static asan arm64 mingw i386 armhf ppc64el s390x mips64el)
+STAGES=(ci static asan arm64 mingw i386 armhf armel ppc64el s390x mips64el)
 
 # ctest runs tests by a budget of processors, counting each by its
 # PROCESSORS property, and keeps apart those that share a RESOURCE_LOCK;
 # the tests wait for events, not for time, so that a loaded machine makes
-# them slower, not wrong. Ten stages test at once, so each gets a third of
-# the processors (at least two): all of them at full width would hold more
-# emulators, servers and programs than the machine has memory for.
+# them slower, not wrong. Eleven stages test at once, so each gets a third
+# of the processors (at least two): all of them at full width would hold
+# more emulators, servers and programs than the machine has memory for.
 CTEST_JOBS=$(($(nproc) / 3))
 ((CTEST_JOBS >= 2)) || CTEST_JOBS=2
 
@@ -70,10 +70,12 @@ stage_mingw() {
 
 # Debian's other Linux architectures, cross-built, their unit, backend and
 # end-to-end tests and their .deb under qemu: 64-bit ARM, 32-bit x86 and
-# ARM, little-endian POWER, big-endian IBM Z, little-endian MIPS.
+# ARM (hard and soft float), little-endian POWER, big-endian IBM Z,
+# little-endian MIPS.
 stage_arm64() { stage_linux arm64; }
 stage_i386() { stage_linux i386; }
 stage_armhf() { stage_linux armhf; }
+stage_armel() { stage_linux armel; }
 stage_ppc64el() { stage_linux ppc64el; }
 stage_s390x() { stage_linux s390x; }
 stage_mips64el() { stage_linux mips64el; }
@@ -115,7 +117,7 @@ step() {
 # none can miss another's) until its build has run or the stage has ended;
 # a build waits for the turns before its own. <stage>.waiting is there
 # while a stage waits; its .step then starts again with the build.
-BUILD_ORDER=(ci mingw asan arm64 i386 armhf ppc64el s390x mips64el static)
+BUILD_ORDER=(ci mingw asan arm64 i386 armhf armel ppc64el s390x mips64el static)
 BATCH_LOCK=$LOGS/batch.lock
 declare -A TURN_FD
 take_turns() {

@@ -193,7 +193,9 @@ LocalTime X11Clock::Now() {
                      fields.tm_mday,
                      fields.tm_hour,
                      fields.tm_min,
-                     fields.tm_sec,
+                     // A right/ zone names a leap second 23:59:60; the
+                     // Windows clock never does, and holds 59 for it.
+                     std::min(fields.tm_sec, 59),
                      static_cast<int>(now.tv_nsec / 1'000'000)};
 }
 

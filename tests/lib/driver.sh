@@ -12,8 +12,11 @@
 #                DISPLAY_NUMBER once started; manager_rc <manager>;
 #                wait_window_manager
 #   the program  start_clock <command...>,
-#                start_clock_at <hh:mm:ss> <program> [arguments...] (libfaketime,
-#                and qemu for a program of another architecture),
+#                start_clock_at <hh:mm:ss> <program> [arguments...] (the tests'
+#                wall clock where CLOCK_WALL_CLOCKS has one for the program,
+#                else libfaketime; qemu for a program of another architecture),
+#                start_clock_wall <program> <library> <settings...> -- [arguments...]
+#                (the tests' wall clock),
 #                start_clock_held <program> [arguments...] and
 #                move_held_time <hh:mm:ss> (its time standing still;
 #                held_time_holds_timers tells whether its timers do too),
@@ -97,9 +100,15 @@ start_clock() { # <command...>: the program as the run starts it
 }
 
 # The program runs at the real time when the preload does not take: that
-# fails here, not in the pictures.
+# fails here, not in the pictures. Debian's libfaketime does not reach the
+# calls with 64-bit times of a 32-bit program; the tests' wall clock does.
 start_clock_at() { # <hh:mm:ss> <program> [arguments...]: the local time frozen there, the timers running
-    start_clock_faked "$2" FAKETIME="2026-01-01 $1" DONT_FAKE_MONOTONIC=1 TZ=UTC -- "${@:3}"
+    local library
+    if library=$(wall_clock_library "$2"); then
+        start_clock_wall "$2" "$library" TZ=UTC CLOCK_FAKE_TIME="$(date -u -d "2026-01-01 $1" +%s)" -- "${@:3}"
+    else
+        start_clock_faked "$2" FAKETIME="2026-01-01 $1" DONT_FAKE_MONOTONIC=1 TZ=UTC -- "${@:3}"
+    fi
 }
 
 # The program's time, its monotonic clock too, stands still at 10:10:30
@@ -152,6 +161,28 @@ start_clock_faked() { # <program> <settings...> -- [arguments...]
     }
 }
 faketime_mapped_or_ended() { faketime_mapped "$CLOCK_PID" "$1" || ! kill -0 "$CLOCK_PID" 2>/dev/null; }
+
+# The program's wall clock held by the tests' wall clock (tests/wallclock):
+# the settings are env's, the zone and CLOCK_FAKE_TIME or
+# CLOCK_FAKE_TIME_FILE; its monotonic clock and timers run. CLOCK_WRAPPER,
+# when set, is a command that runs the program's command.
+start_clock_wall() { # <program> <library> <settings...> -- [arguments...]
+    local program=$1 library=$2 settings=()
+    shift 2
+    while [[ $1 != -- ]]; do
+        settings+=("$1")
+        shift
+    done
+    shift
+    program_command "$program" "$(preload_list "$program" "$library")"
+    start_clock ${CLOCK_WRAPPER[@]+"${CLOCK_WRAPPER[@]}"} env "${settings[@]}" "${PROGRAM_COMMAND[@]}" "$@"
+    wait_until 30 library_mapped_or_ended "$library" || true
+    library_mapped "$CLOCK_PID" "$library" || {
+        bad "$library is not mapped into $program, which runs at the real time; it said: $(head -c 300 "$WORK/clock.err")"
+        return 1
+    }
+}
+library_mapped_or_ended() { library_mapped "$CLOCK_PID" "$1" || ! kill -0 "$CLOCK_PID" 2>/dev/null; }
 
 # Waits for the program to end and sets CLOCK_RC; fails when it outlives the
 # time.

@@ -22,6 +22,15 @@
 #   faketime_mapped <pid> <program>
 #                                 whether the process has the program's
 #                                 libfaketime mapped
+#   wall_clock_library <program>  the tests' wall clock (tests/wallclock) of
+#                                 the program's architecture among
+#                                 CLOCK_WALL_CLOCKS, a list of libraries
+#                                 separated by colons
+#   preload_list <program> <library>
+#                                 the LD_PRELOAD list that puts the library
+#                                 into the program
+#   library_mapped <pid> <library>
+#                                 whether the process has the library mapped
 
 # An unsigned field of an ELF file in the file's byte order (EI_DATA: 1
 # little-endian, 2 big-endian).
@@ -79,11 +88,15 @@ cross_tree() { # <multiarch directory>
 # program would run at the real time. A sanitised build needs its runtime
 # first among the preloaded libraries.
 faketime_preload() { # <program>
-    local lib asan
+    local lib
     lib=$(faketime_library "$1") || return 1
     [[ -e $lib ]] || return 1
+    preload_list "$1" "$lib"
+}
+preload_list() { # <program> <library>
+    local asan
     asan=$(ldd "$1" 2>/dev/null | awk '$1 ~ /^libasan\./ { print $3 }') || true
-    echo "${asan:+$asan:}$lib"
+    echo "${asan:+$asan:}$2"
 }
 
 faketime_library() { # <program>
@@ -99,7 +112,23 @@ faketime_library() { # <program>
 faketime_mapped() { # <pid> <program>
     local lib
     lib=$(faketime_library "$2") || return 1
-    grep -qF " $lib" "/proc/$1/maps" 2>/dev/null
+    library_mapped "$1" "$lib"
+}
+library_mapped() { grep -qF " $2" "/proc/$1/maps" 2>/dev/null; } # <pid> <library>
+
+# Each build makes the tests' wall clock for its architecture; a test that
+# runs programs of two (a cross build and the host's) names both.
+wall_clock_library() { # <program>
+    local arch lib libs
+    arch=$(program_multiarch "$1") || return 1
+    IFS=: read -ra libs <<<"${CLOCK_WALL_CLOCKS:-}"
+    for lib in "${libs[@]}"; do
+        [[ $(program_multiarch "$lib" 2>/dev/null) != "$arch" ]] || {
+            echo "$lib"
+            return 0
+        }
+    done
+    return 1
 }
 
 # qemu's user mode runs a program of another architecture: EMULATOR is qemu

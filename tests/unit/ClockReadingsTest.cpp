@@ -122,8 +122,12 @@ struct RoundingMode {
     bool NegativeUp; // -1/10 rounded up, towards zero
 };
 
+// Soft floating point (armel) computes the doubles in libgcc's routines,
+// which round to nearest whatever fesetround sets (a VFP that the kernel or
+// qemu offers takes the mode, but computes none of them): it has no other.
 const std::vector<RoundingMode>& ModesOfTheMachine() {
     static const std::vector<RoundingMode> modes = {
+#ifndef __SOFTFP__
 #ifdef FE_TOWARDZERO
         {FE_TOWARDZERO, "FE_TOWARDZERO", false, true},
 #endif
@@ -132,6 +136,7 @@ const std::vector<RoundingMode>& ModesOfTheMachine() {
 #endif
 #ifdef FE_DOWNWARD
         {FE_DOWNWARD, "FE_DOWNWARD", false, false},
+#endif
 #endif
     };
     return modes;
@@ -152,6 +157,9 @@ bool RoundsAs(const RoundingMode& mode) {
 // the readings exact. Each mode must be taken and take effect, or the sweep
 // in it would prove nothing.
 TEST_F(ClockReadingsTest, ExactWhateverTheDoublesRounding) {
+    if (ModesOfTheMachine().empty()) {
+        GTEST_SKIP() << "the doubles round to nearest only";
+    }
     for (const RoundingMode& mode : ModesOfTheMachine()) {
         if (std::fesetround(mode.Mode) != 0) {
             ADD_FAILURE() << "fesetround refuses " << mode.Name << ", which this machine has";

@@ -9,7 +9,16 @@
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <ostream>
 #include <unistd.h>
+
+namespace platform {
+// How a failing comparison prints the time.
+void PrintTo(const LocalTime& t, std::ostream* out) {
+    *out << t.Year << '-' << t.Month << '-' << t.Day << ' ' << t.Hour << ':' << t.Minute << ':'
+         << t.Second << '.' << t.Milliseconds;
+}
+} // namespace platform
 
 namespace x11test {
 namespace {
@@ -164,6 +173,38 @@ TEST_F(ProcessTest, LocalTimeIsThatOfTheZone) {
     EXPECT_GE(east.Milliseconds, 0);
     EXPECT_LT(east.Milliseconds, 1000);
 }
+
+// The local time at instants the system clock is held at (the tests' wall
+// clock, tests/wallclock, linked into this program): the leap second of a
+// right/ zone, which the C library names 23:59:60, and times that 32 bits
+// of seconds cannot hold.
+struct HeldTimeCase {
+    const char* Zone;
+    const char* Instant; // seconds since the epoch, as CLOCK_FAKE_TIME takes them
+    platform::LocalTime Expected;
+};
+
+void PrintTo(const HeldTimeCase& held, std::ostream* out) {
+    *out << held.Zone << " at " << held.Instant;
+}
+
+class HeldTimeTest : public BackendTest, public ::testing::WithParamInterface<HeldTimeCase> {};
+
+TEST_P(HeldTimeTest, LocalTimeIsThatOfTheZone) {
+    ScopedEnvironment zone("TZ", GetParam().Zone);
+    ScopedEnvironment held("CLOCK_FAKE_TIME", GetParam().Instant);
+    EXPECT_EQ(P().GetLocalTime(), GetParam().Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Instants, HeldTimeTest,
+    ::testing::Values(HeldTimeCase{"right/UTC", "1483228825.250", {2016, 12, 31, 23, 59, 59, 250}},
+                      // 23:59:60: held at 59, as Windows has it
+                      HeldTimeCase{"right/UTC", "1483228826.750", {2016, 12, 31, 23, 59, 59, 750}},
+                      HeldTimeCase{"right/UTC", "1483228827", {2017, 1, 1, 0, 0, 0, 0}},
+                      HeldTimeCase{"UTC", "2147483660", {2038, 1, 19, 3, 14, 20, 0}},
+                      HeldTimeCase{"UTC", "4294967300", {2106, 2, 7, 6, 28, 20, 0}},
+                      HeldTimeCase{"UTC", "253402300799.999", {9999, 12, 31, 23, 59, 59, 999}}));
 
 // The process must neither hang nor spin when the server goes away; it says
 // so and exits with 1.
