@@ -11,3 +11,15 @@ endif()
 if(CPACK_GENERATOR STREQUAL "DEB" AND CPACK_CLOCK_DPKG_ADMINDIR)
     set(ENV{DPKG_ADMINDIR} ${CPACK_CLOCK_DPKG_ADMINDIR})
 endif()
+
+# Every file of a package takes the time SOURCE_DATE_EPOCH names, and
+# without it the last commit's, not the build's: two builds of a commit
+# make the same packages.
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+    execute_process(COMMAND git -C ${CPACK_CLOCK_SOURCE_DIR} log -1 --format=%ct
+                    OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE
+                    ERROR_QUIET RESULT_VARIABLE status)
+    if(status EQUAL 0 AND epoch MATCHES "^[0-9]+$")
+        set(ENV{SOURCE_DATE_EPOCH} ${epoch})
+    endif()
+endif()
