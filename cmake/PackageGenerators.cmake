@@ -3,6 +3,9 @@
 if(CPACK_GENERATOR STREQUAL "ZIP")
     # Unpacked, the zip makes one folder.
     set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+    # A zip keeps its entries' times in the local time of the machine that
+    # packs (MS-DOS fields), so in the same zone on every machine.
+    set(ENV{TZ} UTC0)
 elseif(CPACK_GENERATOR STREQUAL "NSIS")
     set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_FILE_NAME}-setup")
 endif()
