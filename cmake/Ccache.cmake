@@ -8,17 +8,6 @@
 # CLOCK_CCACHE=OFF compiles without.
 option(CLOCK_CCACHE "Compile through ccache when it is installed" ON)
 add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.)
-# ccache hands the compiler those paths relative to the build directory
-# ("../../app/main.cpp", "generated/EmbeddedResourceTable.cpp"); mapped to
-# the names that a compile without ccache gives them, they make the same
-# debug information, so the same program, with ccache or without. (The
-# last map that matches wins.)
-file(RELATIVE_PATH clock_source_from_build ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR})
-string(REGEX REPLACE "/$" "" clock_source_from_build "${clock_source_from_build}")
-if(clock_source_from_build MATCHES "^\\.\\.(/\\.\\.)*$")
-    add_compile_options(-ffile-prefix-map=${clock_source_from_build}=.
-                        -ffile-prefix-map=${PROJECT_BINARY_DIR}/=)
-endif()
 if(CLOCK_CCACHE)
     find_program(CLOCK_CCACHE_PROGRAM ccache)
     if(CLOCK_CCACHE_PROGRAM)

@@ -5,13 +5,21 @@
 # (check-zip.sh made them) for mingw. The second build varies what a
 # builder's machine varies: the checkout's path, the time (libfaketime, a year and a week on), the umask, the
 # locale and the time zone; SOURCE_DATE_EPOCH, the last commit's time, is
-# the one date both take. It compiles without ccache, so that a compiler
-# whose output changes from run to run shows, and builds the product
-# alone, no tests. On a difference diffoscope prints where the bytes part.
+# the one date both take. It builds the product alone, no tests. Where the
+# first build compiled through ccache, so does the second, with an empty
+# cache of its own: every compiler runs, so that one whose output changes
+# from run to run shows, and it sees the command line that ccache gave the
+# first (the sources' paths relative to the build directory). ccache
+# itself keeps the real time: under the faked one it takes the files that
+# its other processes have just written for a year old and removes them,
+# and the compile falls back to the plain command line. On a difference
+# diffoscope prints where the bytes part.
 #
-# Usage: check-reproducible.sh <preset> [<source>]
-#   <source>  the checkout to build the second time (default: this one);
-#             the fixtures of tests/repro give one that differs
+# Usage: check-reproducible.sh <preset> [<fixture>]
+#   <fixture>  a CMake file (tests/repro) added to the end of CMakeLists.txt
+#              of two copies of the checkout, which the script then builds
+#              both, the first as the test command builds; a fixture that
+#              makes builds differ must fail the check
 # Needs: cmake, ninja, git, libfaketime, diffoscope (diffoscope-minimal);
 # dpkg-dev for a Linux preset.
 set -euo pipefail
@@ -22,9 +30,10 @@ if (($# < 1 || $# > 2)); then
 fi
 PRESET=$1
 SOURCE=$(realpath "$(dirname "$0")/..")
+FIXTURE=""
+[[ -z ${2:-} ]] || FIXTURE=$(realpath "$2")
 FIRST=$SOURCE/build/$PRESET
-SECOND_SOURCE=$(realpath "${2:-$SOURCE}")
-[[ -f $FIRST/CMakeCache.txt ]] || {
+[[ -n $FIXTURE || -f $FIRST/CMakeCache.txt ]] || {
     echo "check-reproducible.sh: $FIRST is no configured build directory" >&2
     exit 2
 }
@@ -42,7 +51,7 @@ FAKETIME_LIB=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
 export SOURCE_DATE_EPOCH
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/clock-repro.XXXXXX")
 
-BACKEND=$(sed -n 's/^CLOCK_BACKEND:STRING=//p' "$FIRST/CMakeCache.txt")
+cache_value() { sed -n "s/^$1:[A-Z]*=//p" "$FIRST/CMakeCache.txt"; }
 artefacts() { # <build dir>: the artefacts, by the names the builds give them
     if [[ $BACKEND == win32 ]]; then
         printf '%s\n' "$1/Clock.exe" "$1"/Clock-*-win64.zip "$1"/Clock-*-win64-setup.exe
@@ -50,6 +59,48 @@ artefacts() { # <build dir>: the artefacts, by the names the builds give them
         printf '%s\n' "$1/clock" "$1"/deb/clock_*.deb
     fi
 }
+# The tracked and new files of the checkout as they are now, at <path>,
+# with the fixture if there is one.
+copy_checkout() { # <path>
+    mkdir -p "$1"
+    (cd "$SOURCE" && git ls-files -z --cached --others --exclude-standard |
+        xargs -0 tar -c --no-recursion) | tar -x -C "$1"
+    [[ -z $FIXTURE ]] || cat "$FIXTURE" >>"$1/CMakeLists.txt"
+}
+# The product alone, as the first build has it configured, and its
+# packages.
+build_product() { # <run> <checkout>: builds <checkout>/build/<preset>, each command through <run>
+    local run=$1 build=$2/build/$PRESET
+    $run cmake --preset "$PRESET" -B "$build" -DCLOCK_BUILD_TESTS=OFF -DCLOCK_BUILD_BENCHMARKS=OFF \
+        ${CCACHE:+-DCLOCK_CCACHE=$CCACHE}
+    $run cmake --build "$build"
+    if [[ $(sed -n 's/^CLOCK_BACKEND:STRING=//p' "$build/CMakeCache.txt") == win32 ]]; then
+        $run cmake --build "$build" --target package
+    else
+        $run cpack --config "$build/CPackConfig.cmake" -G DEB -B "$build/deb"
+    fi
+}
+logged() { # <log> <command...>
+    local log=$1
+    shift
+    "$@" >>"$log" 2>&1 || {
+        cat "$log" >&2
+        bad "a build failed: $*"
+        exit 1
+    }
+}
+
+# The first build: the test command's, or with a fixture one made here.
+if [[ -n $FIXTURE ]]; then
+    echo "--- the first build, with $FIXTURE"
+    copy_checkout "$WORK/clock"
+    first_build() { (cd "$WORK/clock" && logged "$WORK/first.log" "$@") || exit 1; }
+    build_product first_build "$WORK/clock"
+    FIRST=$WORK/clock/build/$PRESET
+else
+    CCACHE=$(cache_value CLOCK_CCACHE)
+fi
+BACKEND=$(cache_value CLOCK_BACKEND)
 mapfile -t first < <(artefacts "$FIRST")
 for file in "${first[@]}"; do
     [[ -f $file ]] || {
@@ -58,41 +109,27 @@ for file in "${first[@]}"; do
     }
 done
 
-# The tracked and new files of the checkout as they are now, at another
-# path, deeper. The build directory keeps its place in the checkout, as
-# the preset has it: the debug information names the sources relative to
-# it.
+# At another path, deeper. The build directory keeps its place in the
+# checkout, as the preset has it: the debug information names the sources
+# relative to it.
 COPY=$WORK/another/path/clock-$PRESET
-mkdir -p "$COPY"
-(cd "$SECOND_SOURCE" && git ls-files -z --cached --others --exclude-standard |
-    xargs -0 tar -c --no-recursion) | tar -x -C "$COPY"
+copy_checkout "$COPY"
 SECOND=$COPY/build/$PRESET
-
 [[ $(umask) == 0002 ]] && other_umask=0022 || other_umask=0002
 echo "--- the second build: $COPY, umask $other_umask, LC_ALL=de_DE.UTF-8, TZ=Pacific/Kiritimati, a year on"
-second() { # <command...>: run as the second build
+second_build() { # <command...>
     (
         umask "$other_umask"
         cd "$COPY"
-        env LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 TZ=Pacific/Kiritimati \
-            LD_PRELOAD="$FAKETIME_LIB" FAKETIME=+373d FAKETIME_DONT_FAKE_MONOTONIC=1 "$@"
-    ) >>"$WORK/second.log" 2>&1 || {
-        cat "$WORK/second.log" >&2
-        bad "the second build: $*"
-        exit 1
-    }
+        logged "$WORK/second.log" env LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 TZ=Pacific/Kiritimati \
+            LD_PRELOAD="$FAKETIME_LIB" FAKETIME=+373d FAKETIME_DONT_FAKE_MONOTONIC=1 \
+            FAKETIME_SKIP_CMDS=ccache CCACHE_DIR="$WORK/ccache" "$@"
+    ) || exit 1
 }
 started=$SECONDS
-second cmake --preset "$PRESET" -B "$SECOND" -DCLOCK_BUILD_TESTS=OFF -DCLOCK_BUILD_BENCHMARKS=OFF \
-    -DCLOCK_CCACHE=OFF
-second cmake --build "$SECOND"
-if [[ $BACKEND == win32 ]]; then
-    second cmake --build "$SECOND" --target package
-else
-    second cpack --config "$SECOND/CPackConfig.cmake" -G DEB -B "$SECOND/deb"
-fi
+build_product second_build "$COPY"
 echo "the second build took $((SECONDS - started)) s"
-second date
+second_build date
 echo "its clock read: $(tail -n 1 "$WORK/second.log")"
 
 echo "--- the same bytes"
