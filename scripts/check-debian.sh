@@ -4,22 +4,23 @@
 # checks them: lintian --pedantic on the source and the binaries, every tag
 # down to the pedantic ones a failure unless debian/ overrides it; the
 # program's hardening; its build ID and debug link, which the dbgsym
-# package's debug file answers; then the installed package tested as
+# package's debug file answers. Then the installed package tested as
 # Debian tests it, autopkgtest with the null runner (debian/tests).
 # The null runner installs the package and the test's dependencies on this
 # machine; the package goes again afterwards unless it was installed
 # before.
 #
-# Usage: check-debian.sh [<autopkgtest .deb>]
-#   <autopkgtest .deb>  test this package instead of the one just built
-#                       (tests/debian/broken-program.sh makes one that
-#                       must fail); nothing is built then
+# Usage: check-debian.sh build | test [<.deb>]
+#   build         builds and checks the packages, up to autopkgtest
+#   test [<.deb>] runs autopkgtest on the package that build made, or on
+#                 <.deb> (tests/debian/broken-program.sh makes one that must
+#                 fail)
 # Needs: dpkg-dev, debhelper, lintian, autopkgtest, the build dependencies
 # of debian/control and the test's of debian/tests/control.
 set -euo pipefail
 
-if (($# > 1)); then
-    echo "usage: $0 [<autopkgtest .deb>]" >&2
+if ! { (($# == 1)) && [[ $1 == build ]]; } && ! { (($# >= 1 && $# <= 2)) && [[ $1 == test ]]; }; then
+    echo "usage: $0 build | test [<.deb>]" >&2
     exit 2
 fi
 SOURCE=$(realpath "$(dirname "$0")/..")
@@ -40,14 +41,14 @@ session_cleanup() {
 }
 
 build_ids() { readelf -n "$1" 2>/dev/null | sed -n 's/^ *Build ID: //p'; }
-if (($# == 0)); then
+if [[ $1 == build ]]; then
     echo "--- dpkg-buildpackage -us -uc in $TREE"
     rm -rf "$OUT"
     mkdir -p "$TREE"
     (cd "$SOURCE" && git ls-files -z --cached --others --exclude-standard |
         xargs -0 tar -c --no-recursion) | tar -x -C "$TREE"
     started=$SECONDS
-    (cd "$TREE" && DEB_BUILD_OPTIONS="parallel=$(nproc) ${DEB_BUILD_OPTIONS:-}" dpkg-buildpackage -us -uc) \
+    (cd "$TREE" && DEB_BUILD_OPTIONS="parallel=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)} ${DEB_BUILD_OPTIONS:-}" dpkg-buildpackage -us -uc) \
         >"$OUT/build.log" 2>&1 || {
         cat "$OUT/build.log" >&2
         bad "dpkg-buildpackage failed"
@@ -75,14 +76,14 @@ if (($# == 0)); then
     debug=$WORK/dbgsym/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug
     check "the dbgsym package has it" test -f "$debug"
     expect_eq "its build ID" "$(build_ids "$debug")" "$id"
-    DEBS=("$OUT/clock_${VERSION}_$ARCH.deb")
-else
-    DEBS=("$(realpath "$1")")
-    [[ -d $TREE/debian ]] || {
-        echo "check-debian.sh: no $TREE: build the source package first" >&2
-        exit 2
-    }
+    exit 0
 fi
+
+DEBS=("$(realpath "${2:-$OUT/clock_${VERSION}_$ARCH.deb}")")
+[[ -d $TREE/debian && -f ${DEBS[0]} ]] || {
+    echo "check-debian.sh: no $TREE or ${DEBS[0]}: run check-debian.sh build first" >&2
+    exit 2
+}
 
 echo "--- autopkgtest (null runner): ${DEBS[*]##*/}"
 status=0
