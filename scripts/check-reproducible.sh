@@ -3,9 +3,9 @@
 # first build's, byte for byte: the program and its .deb (check-package.sh
 # made it) for a Linux preset, Clock.exe, the zip and the installer
 # (check-zip.sh made them) for mingw. The second build varies what a
-# builder's machine varies: the checkout's path, the time (libfaketime, a year and a week on), the umask, the
-# locale and the time zone; SOURCE_DATE_EPOCH, the last commit's time, is
-# the one date both take. It builds the product alone, no tests. Where the
+# builder's machine varies: the checkout's path, the time (libfaketime, a
+# year and a week on), the umask, the locale and the time zone;
+# SOURCE_DATE_EPOCH, the last commit's time, is the one date both take. It builds the product alone, no tests. Where the
 # first build compiled through ccache, so does the second, with an empty
 # cache of its own: every compiler runs, so that one whose output changes
 # from run to run shows, and it sees the command line that ccache gave the
@@ -25,7 +25,7 @@
 set -euo pipefail
 
 if (($# < 1 || $# > 2)); then
-    echo "usage: $0 <preset> [<source>]" >&2
+    echo "usage: $0 <preset> [<fixture>]" >&2
     exit 2
 fi
 PRESET=$1
@@ -117,20 +117,23 @@ copy_checkout "$COPY"
 SECOND=$COPY/build/$PRESET
 [[ $(umask) == 0002 ]] && other_umask=0022 || other_umask=0002
 echo "--- the second build: $COPY, umask $other_umask, LC_ALL=de_DE.UTF-8, TZ=Pacific/Kiritimati, a year on"
+SECOND_ENV=(LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 TZ=Pacific/Kiritimati
+            LD_PRELOAD="$FAKETIME_LIB" FAKETIME=+373d FAKETIME_DONT_FAKE_MONOTONIC=1
+            FAKETIME_SKIP_CMDS=ccache CCACHE_DIR="$WORK/ccache")
 second_build() { # <command...>
     (
         umask "$other_umask"
         cd "$COPY"
-        logged "$WORK/second.log" env LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 TZ=Pacific/Kiritimati \
-            LD_PRELOAD="$FAKETIME_LIB" FAKETIME=+373d FAKETIME_DONT_FAKE_MONOTONIC=1 \
-            FAKETIME_SKIP_CMDS=ccache CCACHE_DIR="$WORK/ccache" "$@"
+        logged "$WORK/second.log" env "${SECOND_ENV[@]}" "$@"
     ) || exit 1
 }
+# Without the preload the time would not vary, and nothing else would tell.
+faked=$(env "${SECOND_ENV[@]}" date +%s)
+check "the second build's clock reads a year on ($(env "${SECOND_ENV[@]}" date))" \
+    test $((faked - $(date +%s))) -gt $((372 * 86400))
 started=$SECONDS
 build_product second_build "$COPY"
 echo "the second build took $((SECONDS - started)) s"
-second_build date
-echo "its clock read: $(tail -n 1 "$WORK/second.log")"
 
 echo "--- the same bytes"
 build_id() { readelf -n "$1" 2>/dev/null | sed -n 's/^ *Build ID: //p'; }
