@@ -84,12 +84,14 @@ stage_mips64el() { stage_linux mips64el; }
 
 # The Debian source package, built by dpkg-buildpackage for this machine's
 # architecture and checked by lintian; the installed package's autopkgtest
-# (null runner), which must fail on a package whose program is broken.
+# (null runner), which must fail on a package whose program opens no
+# window, and on one whose clock shows the time of the run.
 stage_debian() {
     step batch scripts/check-debian.sh build
     step scripts/check-debian.sh test
     step tests/lib/must_fail.sh 'FAIL  no window titled "Clock" \(within 60 s, or before the program ended, status 0\)' \
-        tests/debian/broken-program.sh
+        tests/debian/broken-program.sh no-window
+    step tests/lib/must_fail.sh 'FAIL  the face at 10:10:30 within 60 s' tests/debian/broken-program.sh real-time
 }
 
 # The unit, backend and end-to-end tests again under AddressSanitizer and
