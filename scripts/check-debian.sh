@@ -11,7 +11,7 @@
 # before.
 #
 # Usage: check-debian.sh build | test [<.deb>]
-#   build         builds and checks the packages, up to autopkgtest
+#   build         builds the packages and checks them, all but autopkgtest
 #   test [<.deb>] runs autopkgtest on the package that build made, or on
 #                 <.deb> (tests/debian/broken-program.sh makes one that must
 #                 fail)

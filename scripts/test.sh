@@ -131,7 +131,7 @@ step() {
 # none can miss another's) until its build has run or the stage has ended;
 # a build waits for the turns before its own. <stage>.waiting is there
 # while a stage waits; its .step then starts again with the build.
-BUILD_ORDER=(ci mingw asan arm64 i386 armhf ppc64el s390x mips64el debian static)
+BUILD_ORDER=(ci mingw debian asan arm64 i386 armhf ppc64el s390x mips64el static)
 BATCH_LOCK=$LOGS/batch.lock
 declare -A TURN_FD
 take_turns() {
