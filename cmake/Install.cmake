@@ -17,7 +17,7 @@ set(CLOCK_HOMEPAGE "https://clock.example.org/" CACHE STRING
 # The date of the newest changelog entry as YYYY-MM-DD, for the release
 # entry of the metadata; that entry must be the version being built.
 function(clock_release_date out)
-    set(changelog ${PROJECT_SOURCE_DIR}/dist/linux/changelog)
+    set(changelog ${PROJECT_SOURCE_DIR}/debian/changelog)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${changelog})
     file(STRINGS ${changelog} head LIMIT_COUNT 1)
     file(STRINGS ${changelog} trailer REGEX "^ -- " LIMIT_COUNT 1)
@@ -51,22 +51,6 @@ function(clock_gzip input output)
         DEPENDS ${input}
         COMMENT "Compressing ${name}"
         VERBATIM)
-endfunction()
-
-# Debian's copyright file in its machine-readable form (DEP-5), with the
-# notice and the licence's text from LICENSE.
-function(clock_debian_copyright output)
-    set(license ${PROJECT_SOURCE_DIR}/LICENSE)
-    file(READ ${license} text)
-    if(NOT text MATCHES "\nCopyright \\(c\\) ([^\n]+)\n\n(Permission .*)$")
-        message(FATAL_ERROR "${license}: no copyright line followed by the licence")
-    endif()
-    set(CLOCK_COPYRIGHT ${CMAKE_MATCH_1})
-    string(STRIP "${CMAKE_MATCH_2}" text)
-    # Continuation lines start with a space; an empty one is " .".
-    string(REPLACE "\n\n" "\n.\n" text "${text}")
-    string(REPLACE "\n" "\n " CLOCK_LICENSE_TEXT " ${text}")
-    configure_file(${PROJECT_SOURCE_DIR}/dist/linux/copyright.in ${output} @ONLY)
 endfunction()
 
 if(CLOCK_BACKEND STREQUAL "x11")
@@ -116,13 +100,14 @@ if(CLOCK_BACKEND STREQUAL "x11")
     clock_gzip(${PROJECT_BINARY_DIR}/generated/clock.1 ${PROJECT_BINARY_DIR}/man/clock.1.gz)
     install(FILES ${PROJECT_BINARY_DIR}/man/clock.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
             COMPONENT clock)
-    clock_gzip(${PROJECT_SOURCE_DIR}/dist/linux/changelog ${PROJECT_BINARY_DIR}/doc/changelog.gz)
+    clock_gzip(${PROJECT_SOURCE_DIR}/debian/changelog ${PROJECT_BINARY_DIR}/doc/changelog.gz)
     list(APPEND clock_desktop_files ${PROJECT_BINARY_DIR}/man/clock.1.gz
          ${PROJECT_BINARY_DIR}/doc/changelog.gz)
 
-    # Debian's name for the doc directory is the package's, in lower case.
-    clock_debian_copyright(${PROJECT_BINARY_DIR}/doc/copyright)
-    install(FILES ${PROJECT_BINARY_DIR}/doc/copyright ${PROJECT_BINARY_DIR}/doc/changelog.gz
+    # Debian's name for the doc directory is the package's, in lower case;
+    # the copyright in Debian's machine-readable form (DEP-5) is the source
+    # package's.
+    install(FILES ${PROJECT_SOURCE_DIR}/debian/copyright ${PROJECT_BINARY_DIR}/doc/changelog.gz
             DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/clock COMPONENT clock)
 
     add_custom_target(clock_desktop_files ALL DEPENDS ${clock_desktop_files})

@@ -21,10 +21,16 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "hour, minute and second hands for the local time. It has no alarm,\n"
     "no settings and no command line.")
 set(CPACK_STRIP_FILES ON)
+# The same modes whatever the umask: those of the directories that the
+# install makes, and the .deb's ar headers (see the file).
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/NormalizePackages.cmake)
 # Only the program's own files: no other project's install rules.
 set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};clock;/")
 # What differs between the generators of one build: see the file.
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/PackageGenerators.cmake)
+set(CPACK_CLOCK_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 
 if(CLOCK_BACKEND STREQUAL "x11")
     set(CPACK_GENERATOR DEB)

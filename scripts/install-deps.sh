@@ -17,6 +17,10 @@ test=(libgtest-dev libbenchmark-dev xvfb xserver-xephyr openbox fluxbox libfaket
       wine wine64 fonts-wine man-db lintian appstream nsis ccache
       mutter kwin-x11 kwin-style-breeze xfwm4 xfconf dbus
       libmpfr-dev i3-wm sway kwin-wayland weston xwayland)
+# The Debian source package's build and checks (scripts/check-debian.sh),
+# the autopkgtest's dependencies (debian/tests/control), and the
+# reproducibility check's (scripts/check-reproducible.sh); part of "test".
+packaging=(debhelper autopkgtest xauth strip-nondeterminism diffoscope-minimal)
 # bench/compare_xclock.sh: the clocks it compares with (xclock and oclock
 # are in x11-apps) and what it runs them in.
 bench=(xvfb openbox strace x11-apps buici-clock libbenchmark-dev)
@@ -48,7 +52,7 @@ for part in "$@"; do
     run) ;;
     bench) wanted+=("${bench[@]}") ;;
     test)
-        wanted+=("${test[@]}")
+        wanted+=("${test[@]}" "${packaging[@]}")
         for arch in "${multiarch[@]}" "${unpacked[@]}"; do mapfile -t -O "${#wanted[@]}" wanted < <(cross_packages "$arch"); done
         ;;
     arm64 | i386 | armhf | armel | ppc64el | s390x | mips64el) mapfile -t -O "${#wanted[@]}" wanted < <(cross_packages "$part") ;;

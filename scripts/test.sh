@@ -25,7 +25,7 @@ cd "$(dirname "$0")/.."
 # clang-tidy leave the processor to the tests of the other stages, which
 # wait for the program's ticks.
 
-STAGES=(ci static asan arm64 mingw i386 armhf armel ppc64el s390x mips64el)
+STAGES=(ci static asan arm64 mingw i386 armhf armel ppc64el s390x mips64el debian)
 
 # ctest runs tests by a budget of processors, counting each by its
 # PROCESSORS property, and keeps apart those that share a RESOURCE_LOCK;
@@ -37,13 +37,15 @@ CTEST_JOBS=$(($(nproc) / 3))
 ((CTEST_JOBS >= 2)) || CTEST_JOBS=2
 
 # A Linux build of a preset: configured, built, its hardening, its ctest
-# tests and its .deb.
+# tests and its .deb; then the program and the .deb built again elsewhere,
+# which must be the same bytes.
 stage_linux() { # <preset>
     step cmake --preset "$1"
     step batch cmake --build --preset "$1"
     step scripts/check-hardening.sh "build/$1/clock"
     step ctest --preset "$1" -j "$CTEST_JOBS"
     step scripts/check-package.sh "build/$1"
+    step batch scripts/check-reproducible.sh "$1"
 }
 
 # The Linux build with warnings as errors and every ctest test (unit, X11
@@ -60,12 +62,14 @@ stage_static() {
 }
 
 # The Windows build: its unit, backend and end-to-end tests and its
-# installer under Wine, the executable's imports, the zip.
+# installer under Wine, the executable's imports, the zip; then Clock.exe,
+# the zip and the installer built again elsewhere, the same bytes.
 stage_mingw() {
     step cmake --preset mingw
     step batch cmake --build --preset mingw
     step ctest --preset mingw -j "$CTEST_JOBS"
     step scripts/check-zip.sh build/mingw
+    step batch scripts/check-reproducible.sh mingw
 }
 
 # Debian's other Linux architectures, cross-built, their unit, backend and
@@ -79,6 +83,18 @@ stage_armel() { stage_linux armel; }
 stage_ppc64el() { stage_linux ppc64el; }
 stage_s390x() { stage_linux s390x; }
 stage_mips64el() { stage_linux mips64el; }
+
+# The Debian source package, built by dpkg-buildpackage for this machine's
+# architecture and checked by lintian; the installed package's autopkgtest
+# (null runner), which must fail on a package whose program opens no
+# window, and on one whose clock shows the time of the run.
+stage_debian() {
+    step batch scripts/check-debian.sh build
+    step scripts/check-debian.sh test
+    step tests/lib/must_fail.sh 'FAIL  no window titled "Clock" \(within 60 s, or before the program ended, status 0\)' \
+        tests/debian/broken-program.sh no-window
+    step tests/lib/must_fail.sh 'FAIL  the face at 10:10:30 within 60 s' tests/debian/broken-program.sh real-time
+}
 
 # The unit, backend and end-to-end tests again under AddressSanitizer and
 # UndefinedBehaviorSanitizer.
@@ -117,7 +133,7 @@ step() {
 # none can miss another's) until its build has run or the stage has ended;
 # a build waits for the turns before its own. <stage>.waiting is there
 # while a stage waits; its .step then starts again with the build.
-BUILD_ORDER=(ci mingw asan arm64 i386 armhf armel ppc64el s390x mips64el static)
+BUILD_ORDER=(ci mingw debian asan arm64 i386 armhf armel ppc64el s390x mips64el static)
 BATCH_LOCK=$LOGS/batch.lock
 declare -A TURN_FD
 take_turns() {
@@ -218,6 +234,9 @@ report_every() { while sleep "$PROGRESS_EVERY"; do report_progress; done; }
 
 started=$SECONDS
 scripts/install-deps.sh test
+# The one date of every build, which the packages' files take: the last
+# commit's, so that two builds of a commit make the same bytes.
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
 (($# == 0)) || STAGES=("$@")
 for name in "${STAGES[@]}"; do
     declare -F "stage_$name" >/dev/null || {
