@@ -238,8 +238,7 @@ dpi_unusable_checks() { # <the value as echoed>
 case_no_font() {
     standard_face || return 1
     echo '<?xml version="1.0"?><fontconfig/>' >"$WORK/no-fonts.conf"
-    start_clock_faked "$CLOCK" FAKETIME="2026-01-01 10:10:30" DONT_FAKE_MONOTONIC=1 TZ=UTC \
-        FONTCONFIG_FILE="$WORK/no-fonts.conf" -- && find_clock || return 1
+    start_clock_at 10:10:30 "$CLOCK" FONTCONFIG_FILE="$WORK/no-fonts.conf" && find_clock || return 1
     read_props "$WIN"
     expect_eq "client size without fonts" "$(prop CLIENT_SIZE)" "${CLIENT_W}x${CLIENT_H}"
     face_after_ticks no-font || return 1

@@ -12,7 +12,7 @@
 #                DISPLAY_NUMBER once started; manager_rc <manager>;
 #                wait_window_manager
 #   the program  start_clock <command...>,
-#                start_clock_at <hh:mm:ss> <program> [arguments...] (the tests'
+#                start_clock_at <hh:mm:ss> <program> [settings...] [-- arguments...] (the tests'
 #                wall clock where CLOCK_WALL_CLOCKS has one for the program,
 #                else libfaketime; qemu for a program of another architecture),
 #                start_clock_wall <program> <library> <settings...> -- [arguments...]
@@ -102,12 +102,19 @@ start_clock() { # <command...>: the program as the run starts it
 # The program runs at the real time when the preload does not take: that
 # fails here, not in the pictures. Debian's libfaketime does not reach the
 # calls with 64-bit times of a 32-bit program; the tests' wall clock does.
-start_clock_at() { # <hh:mm:ss> <program> [arguments...]: the local time frozen there, the timers running
-    local library
-    if library=$(wall_clock_library "$2"); then
-        start_clock_wall "$2" "$library" TZ=UTC CLOCK_FAKE_TIME="$(date -u -d "2026-01-01 $1" +%s)" -- "${@:3}"
+start_clock_at() { # <hh:mm:ss> <program> [settings...] [-- arguments...]: the local time frozen there, the timers running
+    local time=$1 program=$2 library settings=()
+    shift 2
+    while (($#)) && [[ $1 != -- ]]; do
+        settings+=("$1")
+        shift
+    done
+    (($# == 0)) || shift
+    if library=$(wall_clock_library "$program"); then
+        start_clock_wall "$program" "$library" TZ=UTC CLOCK_FAKE_TIME="$(date -u -d "2026-01-01 $time" +%s)" \
+            "${settings[@]}" -- "$@"
     else
-        start_clock_faked "$2" FAKETIME="2026-01-01 $1" DONT_FAKE_MONOTONIC=1 TZ=UTC -- "${@:3}"
+        start_clock_faked "$program" FAKETIME="2026-01-01 $time" DONT_FAKE_MONOTONIC=1 TZ=UTC "${settings[@]}" -- "$@"
     fi
 }
 

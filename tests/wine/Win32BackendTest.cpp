@@ -376,9 +376,12 @@ TEST_F(Win32Backend, SecondTimersTickOnTheSecondAndSleepWhileMinimised) {
 
     ::SendMessageA(Hwnd(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
     ASSERT_TRUE(::IsIconic(AppHwnd()));
+    // What the window manager and Wine exchange about the minimising wakes
+    // the loop for a while; then a thread timer of the system's ends the
+    // wait, and until it does the backend must not wake, though its timer
+    // was due twice meanwhile.
+    Pump(600);
     const std::size_t before = readings.size();
-    // A thread timer of the system's ends the wait; until then the backend
-    // must not wake, though its timer was due meanwhile.
     const UINT_PTR wake = ::SetTimer(nullptr, 0, 2500, nullptr);
     const ULONGLONG start = ::GetTickCount64();
     int idleWakes = 0;

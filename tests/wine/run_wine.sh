@@ -112,7 +112,7 @@ case_before_first_tick() {
 }
 
 case_face_10_10_30() {
-    start_clock_at 10:10:30 "$WINE" "$CLOCK" && find_wine_windows 30000 both || return 1
+    start_clock_at 10:10:30 "$WINE" -- "$CLOCK" && find_wine_windows 30000 both || return 1
     snapshot_when painted-face wine-face-10-10-30 30000 || {
         bad "no face drawn within 30 s"
         return 1
@@ -225,7 +225,7 @@ log_pixels_144_checks() {
 # whatever the program scales by, so no row can show those.
 case_log_pixels_unusable() {
     local row value line rc=0
-    start_clock_at 10:10:30 "$WINE" "$CLOCK" && find_wine_windows 30000 both || return 1
+    start_clock_at 10:10:30 "$WINE" -- "$CLOCK" && find_wine_windows 30000 both || return 1
     snapshot_when painted-face wine-standard-face 30000 || {
         bad "no face drawn within 30 s at LogPixels 96"
         return 1
@@ -245,7 +245,7 @@ case_log_pixels_unusable() {
 }
 
 log_pixels_unusable_checks() { # <LogPixels> <line on standard error>
-    start_clock_at 10:10:30 "$WINE" "$CLOCK" && find_wine_windows 30000 both || return 1
+    start_clock_at 10:10:30 "$WINE" -- "$CLOCK" && find_wine_windows 30000 both || return 1
     read_props "$WIN"
     expect_eq "client size at LogPixels $1" "$(prop CLIENT_SIZE)" "${CLIENT_W}x${CLIENT_H}"
     face_after_ticks "wine-log-pixels-$1" || return 1
