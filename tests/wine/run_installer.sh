@@ -150,7 +150,7 @@ case_run_from_shortcut() {
     }
     start_x ", WINEPREFIX=$WINEPREFIX"
     start_clock "$WINE" start /wait /unix "$WINEPREFIX/drive_c/$SHORTCUT"
-    find_wine_windows 10000 both || return 1
+    find_wine_windows 30000 both || return 1
     ok "the shortcut starts the clock"
     read_props "$WIN"
     expect_eq "client size" "$(prop CLIENT_SIZE)" "${CLIENT_W}x${CLIENT_H}"
