@@ -1,0 +1,54 @@
+#pragma once
+
+#include <X11/Xlib.h>
+#include <deque>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace platform::x11 {
+
+// An ellipse as XFillArc and XDrawArc draw it, the arc's box and the GC's
+// line width (0 for the thin line).
+struct EllipseArc {
+    int X = 0;
+    int Y = 0;
+    int Width = 0;
+    int Height = 0;
+    unsigned LineWidth = 0;
+    bool operator==(const EllipseArc&) const = default;
+};
+
+// The pixels of both arcs as rectangles that do not overlap: what the fill
+// leaves inside the outline, and the outline. Drawn in either order they
+// give what the fill and then the outline give.
+struct EllipseShape {
+    std::vector<XRectangle> Inside;
+    std::vector<XRectangle> Outline;
+};
+
+// The shapes of the ellipses that a window drew lately, learnt from the
+// server itself: it draws both arcs once into a pixmap of the window's
+// depth, and its pixels come back. A tick then sends two lists of
+// rectangles, which the server fills at a fraction of what its wide-arc
+// code costs, and the pixels on the window stay the server's own.
+class X11EllipseShapes {
+public:
+    explicit X11EllipseShapes(Display* display);
+
+    // Null when the server cannot draw the shape off the window (too large,
+    // out of memory): the caller draws the arcs.
+    const EllipseShape* Get(const EllipseArc& arc);
+
+private:
+    std::optional<EllipseShape> Learn(const EllipseArc& arc);
+    XImage* DrawArcs(const EllipseArc& arc, int pad, int width, int height);
+
+    Display* display_;
+    // The latest first; a window that the user resizes leaves a few behind.
+    // A shape the server refused stays as none, so that it is not asked
+    // for again on every tick.
+    std::deque<std::pair<EllipseArc, std::optional<EllipseShape>>> shapes_;
+};
+
+} // namespace platform::x11
