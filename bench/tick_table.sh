@@ -18,8 +18,9 @@
 #               runs in /proc/<pid>/task/*/schedstat), system calls/s (strace,
 #               in a second window of the same length), and the client's and
 #               the server's processor time in µs/s (schedstat)
-#   a tick      the client's and the server's processor time over the ticks
-#               shown, per tick (schedstat; a tick a second)
+#   a tick      the client's and the server's processor time per tick over
+#               <seconds> shown after those, with no observer (schedstat; a
+#               tick a second)
 #   server instructions a tick
 #               Xvfb under callgrind with the program alone, over <seconds>
 #               ticks after its first drawing
@@ -90,15 +91,17 @@ start_session() {
 # The processor time in ns and the runs of a process, summed over its threads.
 task_stat() { cat /proc/"$1"/task/*/schedstat | awk '{ ns += $1; runs += $3 } END { print ns, runs }'; }
 
-# shown <name>: the delays of <ticks> drawings, and the processor time of
-# the client and of the server over them.
+# shown <name>: the delays of <ticks> drawings; then, with no observer
+# asking the server for anything, the processor time of the client and of
+# the server over <seconds>.
 shown() {
     local name=$1 dir=$work/$1 c0 c1 s0 s1 t0 t1 runs
+    DISPLAY=${display[$name]} "$PHASE" "${window[$name]}" "$ticks" $(((ticks + 30) * 1000)) \
+        >"$dir/phase" || echo "${0##*/}: $name drew fewer than $ticks times" >&2
     read -r c0 runs < <(task_stat "${client[$name]}")
     read -r s0 runs < <(task_stat "${server[$name]}")
     t0=$EPOCHREALTIME
-    DISPLAY=${display[$name]} "$PHASE" "${window[$name]}" "$ticks" $(((ticks + 30) * 1000)) \
-        >"$dir/phase" || echo "${0##*/}: $name drew fewer than $ticks times" >&2
+    sleep "$seconds"
     t1=$EPOCHREALTIME
     read -r c1 runs < <(task_stat "${client[$name]}")
     read -r s1 runs < <(task_stat "${server[$name]}")

@@ -102,10 +102,12 @@ void X11DeviceContext::Ellipse(int x1, int y1, int x2, int y2) {
     }
     const EllipseArc arc{left, top, width - 1, height - 1, LineWidth()};
     if (const EllipseShape* shape = shapes_.Get(arc)) {
-        if (brush_.Style != BrushStyle::Clear) {
+        if (brush_.Style == BrushStyle::Clear) {
+            FillRectangles(penPixel_, shape->Outline);
+        } else {
+            FillRectangles(penPixel_, shape->Disc);
             FillRectangles(brushPixel_, shape->Inside);
         }
-        FillRectangles(penPixel_, shape->Outline);
         return;
     }
     if (brush_.Style != BrushStyle::Clear) {

@@ -96,7 +96,9 @@ std::optional<EllipseShape> X11EllipseShapes::Learn(const EllipseArc& arc) {
     EllipseShape shape;
     RowMerger inside(shape.Inside);
     RowMerger outline(shape.Outline);
+    RowMerger disc(shape.Disc);
     for (int y = 0; y < height; ++y) {
+        const int row = arc.Y - pad + y;
         for (int x = 0; x < width;) {
             const Pixel kind = Classify(image, x, y, height);
             int end = x + 1;
@@ -104,13 +106,24 @@ std::optional<EllipseShape> X11EllipseShapes::Learn(const EllipseArc& arc) {
                 ++end;
             }
             if (kind != Pixel::Background) {
-                (kind == Pixel::Outline ? outline : inside)
-                    .Run(arc.X - pad + x, arc.X - pad + end, arc.Y - pad + y);
+                (kind == Pixel::Outline ? outline : inside).Run(arc.X - pad + x, arc.X - pad + end, row);
+            }
+            x = end;
+        }
+        for (int x = 0; x < width;) {
+            const bool drawn = Classify(image, x, y, height) != Pixel::Background;
+            int end = x + 1;
+            while (end < width && (Classify(image, end, y, height) != Pixel::Background) == drawn) {
+                ++end;
+            }
+            if (drawn) {
+                disc.Run(arc.X - pad + x, arc.X - pad + end, row);
             }
             x = end;
         }
         inside.EndRow();
         outline.EndRow();
+        disc.EndRow();
     }
     XDestroyImage(image);
     return shape;

@@ -19,12 +19,16 @@ struct EllipseArc {
     bool operator==(const EllipseArc&) const = default;
 };
 
-// The pixels of both arcs as rectangles that do not overlap: what the fill
-// leaves inside the outline, and the outline. Drawn in either order they
-// give what the fill and then the outline give.
+// The pixels of both arcs as rectangles, none overlapping another of its
+// list: what the fill leaves inside the outline, the outline, and the disc
+// that both cover. The disc in the pen's colour and then the inside in the
+// brush's give what the fill and then the outline give, in half as many
+// rectangles as the inside and the outline: the server's cost goes by the
+// rectangle far more than by the pixel.
 struct EllipseShape {
     std::vector<XRectangle> Inside;
     std::vector<XRectangle> Outline;
+    std::vector<XRectangle> Disc;
 };
 
 // The shapes of the ellipses that a window drew lately, learnt from the
