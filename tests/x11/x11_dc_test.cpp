@@ -266,6 +266,66 @@ TEST_F(DrawingTest, OpaqueTextOutFillsExactlyItsCellAndAdvancesThePosition) {
     EXPECT_EQ(drawn.At(cellRect.Right, 30), kRed) << "the position after TextOut";
 }
 
+struct TextCase {
+    platform::FontDesc Font;
+    const char* Text;
+    friend void PrintTo(const TextCase& c, std::ostream* out) {
+        *out << '"' << c.Text << "\" in \"" << c.Font.Name << "\" " << c.Font.Height
+             << (c.Font.Bold ? " bold" : "") << (c.Font.Italic ? " italic" : "");
+    }
+};
+
+// The backend draws short ASCII texts from a glyph set of its own, read
+// back from Xft's rendering; on the window they must be Xft's pixels, over
+// a background of another colour too (where the glyphs' edges blend).
+class TextPixelsTest : public DrawingTest {
+protected:
+    Snapshot Backend(const TextCase& c, int x) {
+        Fill(kBlue);
+        dc_->SelectFont(c.Font);
+        dc_->SetTextColor(kWhite);
+        dc_->SetBkMode(BackgroundMode::Transparent);
+        dc_->WriteText(x, 20, c.Text);
+        return Drawn();
+    }
+
+    Snapshot Xft(const TextCase& c, int x) {
+        Fill(kBlue);
+        Pump();
+        DrawXftText(probe_, window_, c.Font, kWhite, x, 20, c.Text);
+        return Read(window_, kArea);
+    }
+
+    void ExpectXft(const TextCase& c, int referenceX) {
+        Snapshot expected = Xft(c, referenceX);
+        ASSERT_GT(static_cast<int>(expected.Image.Pixels.size()) - expected.Count(kBlue), 10);
+        for (int time = 1; time <= 2; ++time) {
+            Snapshot got = Backend(c, 10);
+            EXPECT_TRUE(got.Image.Pixels == expected.Image.Pixels)
+                << "drawing " << time << ": the pixels differ from Xft's";
+        }
+    }
+};
+
+class TextPixels : public TextPixelsTest, public ::testing::WithParamInterface<TextCase> {};
+
+TEST_P(TextPixels, AreXftsOwn) { ExpectXft(GetParam(), 10); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextPixels,
+    ::testing::Values(TextCase{{"MS Sans Serif", -11, true}, "1 2 3 4 5 6 7 8 9 10 11 12"},
+                      TextCase{{"MS Sans Serif", -11, true}, "10"},
+                      TextCase{{"MS Sans Serif", -11, false}, "Hi 42"},
+                      TextCase{{"MS Sans Serif", -11, false, true}, "Q.Zel"}, // the signature
+                      TextCase{{"MS Sans Serif", -40, true, true}, "AVfij"}, // kerned, overhangs
+                      TextCase{{"DejaVu Sans", -13, false}, "Wave"}));
+
+// The comparison above against Xft's text one pixel to the right: it must
+// fail (ctest's x11_text_must_fail runs it).
+TEST_F(TextPixelsTest, DISABLED_MustFailOnAShiftedText) {
+    ExpectXft({{"MS Sans Serif", -11, true}, "10"}, 11);
+}
+
 TEST_F(DrawingTest, TransparentTextOutLeavesTheBackground) {
     dc_->SetTextColor(kWhite);
     dc_->SetBkColor(kBlue);
