@@ -59,6 +59,21 @@ Pixel Classify(XImage* image, int x, int y, int height) {
     return XGetPixel(image, x, y) != 0 ? Pixel::Inside : Pixel::Background;
 }
 
+// Hands each run of a row's pixels that pass the test to add, left to right.
+template <typename Test, typename Add> void EachRun(int width, Test test, Add add) {
+    for (int x = 0; x < width;) {
+        const bool in = test(x);
+        int end = x + 1;
+        while (end < width && test(end) == in) {
+            ++end;
+        }
+        if (in) {
+            add(x, end);
+        }
+        x = end;
+    }
+}
+
 } // namespace
 
 X11EllipseShapes::X11EllipseShapes(Display* display) : display_(display) {}
@@ -98,29 +113,15 @@ std::optional<EllipseShape> X11EllipseShapes::Learn(const EllipseArc& arc) {
     RowMerger outline(shape.Outline);
     RowMerger disc(shape.Disc);
     for (int y = 0; y < height; ++y) {
-        const int row = arc.Y - pad + y;
-        for (int x = 0; x < width;) {
-            const Pixel kind = Classify(image, x, y, height);
-            int end = x + 1;
-            while (end < width && Classify(image, end, y, height) == kind) {
-                ++end;
-            }
-            if (kind != Pixel::Background) {
-                (kind == Pixel::Outline ? outline : inside).Run(arc.X - pad + x, arc.X - pad + end, row);
-            }
-            x = end;
-        }
-        for (int x = 0; x < width;) {
-            const bool drawn = Classify(image, x, y, height) != Pixel::Background;
-            int end = x + 1;
-            while (end < width && (Classify(image, end, y, height) != Pixel::Background) == drawn) {
-                ++end;
-            }
-            if (drawn) {
-                disc.Run(arc.X - pad + x, arc.X - pad + end, row);
-            }
-            x = end;
-        }
+        const auto kind = [&](int x) { return Classify(image, x, y, height); };
+        const auto into = [&](RowMerger& merger) {
+            return [&, y](int x0, int x1) {
+                merger.Run(arc.X - pad + x0, arc.X - pad + x1, arc.Y - pad + y);
+            };
+        };
+        EachRun(width, [&](int x) { return kind(x) == Pixel::Inside; }, into(inside));
+        EachRun(width, [&](int x) { return kind(x) == Pixel::Outline; }, into(outline));
+        EachRun(width, [&](int x) { return kind(x) != Pixel::Background; }, into(disc));
         inside.EndRow();
         outline.EndRow();
         disc.EndRow();

@@ -56,9 +56,6 @@ X11Font& X11Fonts::Get(const FontDesc& desc) {
     auto font = std::make_unique<X11Font>();
     font->Desc = desc;
     font->Xft = OpenForHeight(desc);
-    if (font->Xft != nullptr) {
-        font->Set = std::make_unique<X11GlyphSet>(display_, font->Xft);
-    }
     return *fonts_.emplace_back(std::move(font));
 }
 
@@ -81,8 +78,7 @@ Size X11Fonts::TextExtent(X11Font& font, std::string_view text) {
     return {width, CellHeight(font.Xft)};
 }
 
-// The same glyphs as XftDrawStringUtf8 finds, without looking them up, and
-// for short ASCII texts from the font's own glyph set where it can.
+// The same glyphs as XftDrawStringUtf8 finds, without looking them up.
 void X11Fonts::Draw(XftDraw* draw, const XftColor& color, X11Font& font, int x, int y,
                     std::string_view text) {
     if (font.Xft == nullptr) {
@@ -101,9 +97,6 @@ void X11Fonts::Draw(XftDraw* draw, const XftColor& color, X11Font& font, int x, 
             glyphs[count] = font.Glyphs[ascii];
         }
         if (count == text.size()) {
-            if (font.Set->Draw(draw, color, x, y, text, glyphs.data())) {
-                return;
-            }
             XftDrawGlyphs(draw, &color, font.Xft, x, y, glyphs.data(), static_cast<int>(count));
             return;
         }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/Platform.h"
-#include "platform/x11/x11_glyphs.h"
 
 #include <X11/Xft/Xft.h>
 #include <array>
@@ -23,7 +22,6 @@ struct X11Font {
     XftFont* Xft = nullptr; // null only when fontconfig finds no font at all
     std::array<FT_UInt, kAscii> Glyphs{};
     std::array<int, kAscii> Advances{}; // kUnknown until met
-    std::unique_ptr<X11GlyphSet> Set;   // null with no font
 };
 
 // The fonts of the program, opened through fontconfig and Xft once per

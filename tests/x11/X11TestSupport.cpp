@@ -1,7 +1,6 @@
 #include "X11TestSupport.h"
 
 #include "XvfbServer.h"
-#include "platform/x11/x11_fonts.h"
 #include "tests/xclient/Message.h"
 
 #include <X11/Xatom.h>
@@ -73,28 +72,6 @@ void DrawArcs(Display* display, Window window, platform::Rect box, ColorRef pen,
                        CapNotLast, JoinMiter);
     XDrawArc(display, window, gc, box.Left, box.Top, width, height, 0, kFullCircle);
     XFreeGC(display, gc);
-    XSync(display, False);
-}
-
-void DrawXftText(Display* display, Window window, const platform::FontDesc& desc, ColorRef color,
-                 int x, int y, const std::string& text) {
-    const int screen = DefaultScreen(display);
-    platform::x11::X11Fonts fonts(display, screen);
-    XftFont* font = fonts.Get(desc).Xft;
-    ASSERT_NE(font, nullptr);
-    Visual* visual = DefaultVisual(display, screen);
-    Colormap colormap = DefaultColormap(display, screen);
-    XftDraw* draw = XftDrawCreate(display, window, visual, colormap);
-    const auto channel = [&](int shift) {
-        return static_cast<unsigned short>((color >> shift & 0xFFU) * 0x101U);
-    };
-    const XRenderColor value{channel(0), channel(8), channel(16), 0xFFFF};
-    XftColor xft{};
-    XftColorAllocValue(display, visual, colormap, &value, &xft);
-    XftDrawStringUtf8(draw, &xft, font, x, y + font->ascent,
-                      reinterpret_cast<const FcChar8*>(text.data()), static_cast<int>(text.size()));
-    XftColorFree(display, visual, colormap, &xft);
-    XftDrawDestroy(draw);
     XSync(display, False);
 }
 

@@ -66,12 +66,6 @@ bool HasAtom(const std::vector<unsigned long>& atoms, XAtom atom);
 void DrawArcs(XDisplay* display, XWindow window, platform::Rect box, ColorRef pen, int penWidth,
               const ColorRef* brush);
 
-// Draws text through Xft's own path (XftDrawStringUtf8) from the display's
-// own connection, in the backend's font for desc, with the top of its cell
-// at y: the glyphs' pixels that the backend's text must give.
-void DrawXftText(XDisplay* display, XWindow window, const platform::FontDesc& desc, ColorRef color,
-                 int x, int y, const std::string& text);
-
 // Sends what a window manager sends when the user clicks the close button.
 void SendDeleteWindow(XDisplay* display, XWindow window);
 

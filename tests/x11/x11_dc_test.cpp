@@ -17,6 +17,7 @@ constexpr ColorRef kWhite = 0xFFFFFF;
 constexpr ColorRef kRed = 0x0000FF;
 constexpr ColorRef kGreen = 0x00FF00;
 constexpr ColorRef kBlue = 0xFF0000;
+constexpr ColorRef kMarker = 0x00FFFF;
 constexpr Rect kArea{0, 0, 120, 100};
 
 // The smallest rectangle, right and bottom exclusive, around the pixels
@@ -55,6 +56,17 @@ protected:
 
     Snapshot Drawn() {
         Pump();
+        return Read(window_, kArea);
+    }
+
+    // The backend's drawing as the server has done it, up to its last
+    // request, a marker in the top right-hand corner, where no case draws:
+    // the server keeps the order of one connection's requests, but not
+    // between the backend's and the tests' own.
+    Snapshot Settled() {
+        dc_->SelectBrush({kMarker});
+        dc_->FillRect({kArea.Right - 1, 0, kArea.Right, 1});
+        EXPECT_TRUE(PumpUntil([&] { return PixelAt(window_, kArea.Right - 1, 0) == kMarker; }));
         return Read(window_, kArea);
     }
 
@@ -127,7 +139,7 @@ class EllipseShapeTest : public DrawingTest {
 protected:
     Snapshot Arcs(const EllipseCase& c) {
         Fill(kBlack);
-        Pump();
+        Settled();
         DrawArcs(probe_, window_, c.Box, kWhite, c.PenWidth, c.Filled ? &kRed : nullptr);
         return Read(window_, kArea);
     }
@@ -138,7 +150,7 @@ protected:
         dc_->SelectPen({kWhite, c.PenWidth, PenStyle::Solid});
         dc_->SelectBrush(c.Filled ? BrushDesc{kRed} : BrushDesc{kRed, BrushStyle::Clear});
         dc_->Ellipse(c.Box.Left, c.Box.Top, c.Box.Right, c.Box.Bottom);
-        return Drawn();
+        return Settled();
     }
 
     void ExpectArcs(const EllipseCase& drawn, const EllipseCase& arcs) {
@@ -264,66 +276,6 @@ TEST_F(DrawingTest, OpaqueTextOutFillsExactlyItsCellAndAdvancesThePosition) {
     }
     EXPECT_GT(glyphPixels, 10);
     EXPECT_EQ(drawn.At(cellRect.Right, 30), kRed) << "the position after TextOut";
-}
-
-struct TextCase {
-    platform::FontDesc Font;
-    const char* Text;
-    friend void PrintTo(const TextCase& c, std::ostream* out) {
-        *out << '"' << c.Text << "\" in \"" << c.Font.Name << "\" " << c.Font.Height
-             << (c.Font.Bold ? " bold" : "") << (c.Font.Italic ? " italic" : "");
-    }
-};
-
-// The backend draws short ASCII texts from a glyph set of its own, read
-// back from Xft's rendering; on the window they must be Xft's pixels, over
-// a background of another colour too (where the glyphs' edges blend).
-class TextPixelsTest : public DrawingTest {
-protected:
-    Snapshot Backend(const TextCase& c, int x) {
-        Fill(kBlue);
-        dc_->SelectFont(c.Font);
-        dc_->SetTextColor(kWhite);
-        dc_->SetBkMode(BackgroundMode::Transparent);
-        dc_->WriteText(x, 20, c.Text);
-        return Drawn();
-    }
-
-    Snapshot Xft(const TextCase& c, int x) {
-        Fill(kBlue);
-        Pump();
-        DrawXftText(probe_, window_, c.Font, kWhite, x, 20, c.Text);
-        return Read(window_, kArea);
-    }
-
-    void ExpectXft(const TextCase& c, int referenceX) {
-        Snapshot expected = Xft(c, referenceX);
-        ASSERT_GT(static_cast<int>(expected.Image.Pixels.size()) - expected.Count(kBlue), 10);
-        for (int time = 1; time <= 2; ++time) {
-            Snapshot got = Backend(c, 10);
-            EXPECT_TRUE(got.Image.Pixels == expected.Image.Pixels)
-                << "drawing " << time << ": the pixels differ from Xft's";
-        }
-    }
-};
-
-class TextPixels : public TextPixelsTest, public ::testing::WithParamInterface<TextCase> {};
-
-TEST_P(TextPixels, AreXftsOwn) { ExpectXft(GetParam(), 10); }
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TextPixels,
-    ::testing::Values(TextCase{{"MS Sans Serif", -11, true}, "1 2 3 4 5 6 7 8 9 10 11 12"},
-                      TextCase{{"MS Sans Serif", -11, true}, "10"},
-                      TextCase{{"MS Sans Serif", -11, false}, "Hi 42"},
-                      TextCase{{"MS Sans Serif", -11, false, true}, "Q.Zel"}, // the signature
-                      TextCase{{"MS Sans Serif", -40, true, true}, "AVfij"}, // kerned, overhangs
-                      TextCase{{"DejaVu Sans", -13, false}, "Wave"}));
-
-// The comparison above against Xft's text one pixel to the right: it must
-// fail (ctest's x11_text_must_fail runs it).
-TEST_F(TextPixelsTest, DISABLED_MustFailOnAShiftedText) {
-    ExpectXft({{"MS Sans Serif", -11, true}, "10"}, 11);
 }
 
 TEST_F(DrawingTest, TransparentTextOutLeavesTheBackground) {
