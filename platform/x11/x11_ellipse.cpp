@@ -94,8 +94,8 @@ const EllipseShape* X11EllipseShapes::Get(const EllipseArc& arc) {
 }
 
 // The fill on the upper half of the pixmap, the outline on the lower, each
-// with a margin of the pen's width around the box; every pixel is in one of
-// the two lists or in neither.
+// with a margin of the pen's width around the box; a pixel of either is in
+// the disc and in the inside or the outline.
 std::optional<EllipseShape> X11EllipseShapes::Learn(const EllipseArc& arc) {
     const int pad = static_cast<int>(arc.LineWidth) + 2;
     const int width = arc.Width + 1 + 2 * pad;

@@ -22,9 +22,9 @@ struct EllipseArc {
 // The pixels of both arcs as rectangles, none overlapping another of its
 // list: what the fill leaves inside the outline, the outline, and the disc
 // that both cover. The disc in the pen's colour and then the inside in the
-// brush's give what the fill and then the outline give, in half as many
-// rectangles as the inside and the outline: the server's cost goes by the
-// rectangle far more than by the pixel.
+// brush's give what the fill and then the outline give, in fewer rectangles
+// than the inside and the outline (146 for the clock's dial, against 247):
+// the server's cost goes by the rectangle far more than by the pixel.
 struct EllipseShape {
     std::vector<XRectangle> Inside;
     std::vector<XRectangle> Outline;
