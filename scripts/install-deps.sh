@@ -21,9 +21,10 @@ test=(libgtest-dev libbenchmark-dev xvfb xserver-xephyr openbox fluxbox libfaket
 # the autopkgtest's dependencies (debian/tests/control), and the
 # reproducibility check's (scripts/check-reproducible.sh); part of "test".
 packaging=(debhelper autopkgtest xauth strip-nondeterminism diffoscope-minimal)
-# bench/compare_xclock.sh: the clocks it compares with (xclock and oclock
-# are in x11-apps) and what it runs them in.
-bench=(xvfb openbox strace x11-apps buici-clock libbenchmark-dev)
+# bench/compare_xclock.sh and tick_table.sh: the clocks they compare with
+# (xclock and oclock are in x11-apps) and what they run them in and count
+# with.
+bench=(xvfb openbox strace valgrind x11-apps buici-clock libbenchmark-dev)
 # The cross builds for other Linux architectures and their runs under qemu.
 # The target's libraries: those the program and its tests link with, its
 # loader and C and C++ libraries (qemu runs a program with them, as the

@@ -27,7 +27,8 @@ std::unique_ptr<X11DeviceContext> X11DeviceContext::Create(Display* display, ::W
 
 X11DeviceContext::X11DeviceContext(Display* display, ::Window window, GC gc, XftDraw* draw,
                                    X11Colors& colors, X11Fonts& fonts)
-    : display_(display), window_(window), gc_(gc), draw_(draw), colors_(colors), fonts_(fonts) {
+    : display_(display), window_(window), gc_(gc), draw_(draw), colors_(colors), fonts_(fonts),
+      shapes_(display) {
     Reset();
 }
 
@@ -90,6 +91,7 @@ void X11DeviceContext::SelectFont(const FontDesc& font) {
 // The outline runs on the ellipse inscribed in the pixels from left to
 // right - 1 and top to bottom - 1, so that the right and bottom edges stay
 // out as in GDI; a wide pen is centred on it unless it is an inside frame.
+// The server's own arcs give the pixels, once per shape (X11EllipseShapes).
 void X11DeviceContext::Ellipse(int x1, int y1, int x2, int y2) {
     int left = std::min(x1, x2);
     int top = std::min(y1, y2);
@@ -98,12 +100,24 @@ void X11DeviceContext::Ellipse(int x1, int y1, int x2, int y2) {
     if (width == 0 || height == 0) {
         return;
     }
+    const EllipseArc arc{left, top, width - 1, height - 1, LineWidth()};
+    if (const EllipseShape* shape = shapes_.Get(arc)) {
+        if (brush_.Style == BrushStyle::Clear) {
+            FillRectangles(penPixel_, shape->Outline);
+        } else {
+            FillRectangles(penPixel_, shape->Disc);
+            FillRectangles(brushPixel_, shape->Inside);
+        }
+        return;
+    }
     if (brush_.Style != BrushStyle::Clear) {
         SetForeground(brushPixel_);
-        XFillArc(display_, window_, gc_, left, top, width - 1, height - 1, 0, kFullCircle);
+        XFillArc(display_, window_, gc_, arc.X, arc.Y, static_cast<unsigned>(arc.Width),
+                 static_cast<unsigned>(arc.Height), 0, kFullCircle);
     }
     UsePen();
-    XDrawArc(display_, window_, gc_, left, top, width - 1, height - 1, 0, kFullCircle);
+    XDrawArc(display_, window_, gc_, arc.X, arc.Y, static_cast<unsigned>(arc.Width),
+             static_cast<unsigned>(arc.Height), 0, kFullCircle);
 }
 
 void X11DeviceContext::WriteText(int x, int y, std::string_view text) {
@@ -138,11 +152,15 @@ Size X11DeviceContext::TextExtent(std::string_view text) { return fonts_.TextExt
 // GDI's LineTo does.
 void X11DeviceContext::UsePen() {
     SetForeground(penPixel_);
-    unsigned width = pen_.Width <= 1 ? 0 : static_cast<unsigned>(pen_.Width);
+    unsigned width = LineWidth();
     if (gcLineWidth_ != width) {
         XSetLineAttributes(display_, gc_, width, LineSolid, CapNotLast, JoinMiter);
         gcLineWidth_ = width;
     }
+}
+
+unsigned X11DeviceContext::LineWidth() const {
+    return pen_.Width <= 1 ? 0 : static_cast<unsigned>(pen_.Width);
 }
 
 // Xlib would compare too, but only after taking the display's lock; the
@@ -169,6 +187,16 @@ void X11DeviceContext::FillArea(unsigned long pixel, int x, int y, int width, in
     SetForeground(pixel);
     XFillRectangle(display_, window_, gc_, x, y, static_cast<unsigned>(width),
                    static_cast<unsigned>(height));
+}
+
+void X11DeviceContext::FillRectangles(unsigned long pixel, const std::vector<XRectangle>& rects) {
+    if (rects.empty()) {
+        return;
+    }
+    SetForeground(pixel);
+    // Xlib takes the list as writable and leaves it as it was.
+    XFillRectangles(display_, window_, gc_, const_cast<XRectangle*>(rects.data()),
+                    static_cast<int>(rects.size()));
 }
 
 void X11DeviceContext::DrawDecorations(XftFont* font, int x, int baseline, int width) {

@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 #include "platform/x11/x11_colors.h"
+#include "platform/x11/x11_ellipse.h"
 #include "platform/x11/x11_fonts.h"
 
 #include <X11/Xft/Xft.h>
@@ -9,6 +10,7 @@
 #include <X11/Xutil.h>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace platform::x11 {
 
@@ -55,9 +57,11 @@ private:
                      X11Fonts& fonts);
 
     void UsePen();
+    unsigned LineWidth() const;
     void SetForeground(unsigned long pixel);
     X11Font& Font();
     void FillArea(unsigned long pixel, int x, int y, int width, int height);
+    void FillRectangles(unsigned long pixel, const std::vector<XRectangle>& rects);
     void DrawDecorations(XftFont* font, int x, int baseline, int width);
 
     Display* display_;
@@ -78,6 +82,7 @@ private:
     unsigned long bkPixel_ = 0;
     BackgroundMode bkMode_ = BackgroundMode::Opaque;
     Point position_;
+    X11EllipseShapes shapes_;
 
     // What the GC holds, so that a tick sends no request for a value
     // already set. The GC starts with the foreground 0.

@@ -1,8 +1,9 @@
 # The one way the tests start an X server and a window manager. Sourced by
 # tests/lib/driver.sh (so every end-to-end and reliability driver and the
 # soaks), scripts/check-package.sh, scripts/screenshot.sh,
-# bench/compare_xclock.sh and tests/x11/tick_syscalls.sh; run as a command
-# by the C++ backend tests (tests/x11/XvfbServer.cpp):
+# bench/compare_xclock.sh, bench/tick_table.sh and
+# tests/x11/tick_syscalls.sh; run as a command by the C++ backend tests
+# (tests/x11/XvfbServer.cpp):
 #   x_session.sh display-server <dir> <width>x<height>
 #                                 starts Xvfb as start_x_session does, prints
 #                                 its display number and runs until SIGTERM,

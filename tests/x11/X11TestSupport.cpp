@@ -49,6 +49,32 @@ int Snapshot::Count(ColorRef color) const {
                       [&](const xclient::Rgb& p) { return ToColorRef(p) == color; }));
 }
 
+namespace {
+
+unsigned long TrueColorPixel(ColorRef color) {
+    return (color & 0xFFU) << 16 | (color & 0xFF00U) | (color >> 16 & 0xFFU);
+}
+
+} // namespace
+
+void DrawArcs(Display* display, Window window, platform::Rect box, ColorRef pen, int penWidth,
+              const ColorRef* brush) {
+    constexpr int kFullCircle = 360 * 64;
+    const auto width = static_cast<unsigned>(box.Right - box.Left - 1);
+    const auto height = static_cast<unsigned>(box.Bottom - box.Top - 1);
+    GC gc = XCreateGC(display, window, 0, nullptr);
+    if (brush != nullptr) {
+        XSetForeground(display, gc, TrueColorPixel(*brush));
+        XFillArc(display, window, gc, box.Left, box.Top, width, height, 0, kFullCircle);
+    }
+    XSetForeground(display, gc, TrueColorPixel(pen));
+    XSetLineAttributes(display, gc, penWidth <= 1 ? 0 : static_cast<unsigned>(penWidth), LineSolid,
+                       CapNotLast, JoinMiter);
+    XDrawArc(display, window, gc, box.Left, box.Top, width, height, 0, kFullCircle);
+    XFreeGC(display, gc);
+    XSync(display, False);
+}
+
 std::vector<unsigned long> LongProperty(Display* display, Window window, const char* name) {
     std::vector<unsigned long> items;
     const auto property = xclient::ReadProperty(display, window, Intern(display, name));

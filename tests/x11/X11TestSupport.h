@@ -58,6 +58,14 @@ std::vector<unsigned long> LongProperty(XDisplay* display, XWindow window, const
 std::string StringProperty(XDisplay* display, XWindow window, const char* name);
 bool HasAtom(const std::vector<unsigned long>& atoms, XAtom atom);
 
+// Draws an ellipse from the display's own GC with XFillArc (the brush, when
+// given) and then XDrawArc (the pen), on the ellipse inscribed in the box
+// without its right and bottom edges: what the backend sent for an Ellipse
+// before it learnt the shapes, and so the pixels that it must give. For a
+// 24-bit TrueColor screen.
+void DrawArcs(XDisplay* display, XWindow window, platform::Rect box, ColorRef pen, int penWidth,
+              const ColorRef* brush);
+
 // Sends what a window manager sends when the user clicks the close button.
 void SendDeleteWindow(XDisplay* display, XWindow window);
 

@@ -7,6 +7,7 @@ namespace x11test {
 namespace {
 
 using platform::BackgroundMode;
+using platform::BrushDesc;
 using platform::BrushStyle;
 using platform::PenStyle;
 using platform::Rect;
@@ -16,6 +17,7 @@ constexpr ColorRef kWhite = 0xFFFFFF;
 constexpr ColorRef kRed = 0x0000FF;
 constexpr ColorRef kGreen = 0x00FF00;
 constexpr ColorRef kBlue = 0xFF0000;
+constexpr ColorRef kMarker = 0x00FFFF;
 constexpr Rect kArea{0, 0, 120, 100};
 
 // The smallest rectangle, right and bottom exclusive, around the pixels
@@ -54,6 +56,17 @@ protected:
 
     Snapshot Drawn() {
         Pump();
+        return Read(window_, kArea);
+    }
+
+    // The backend's drawing as the server has done it, up to its last
+    // request, a marker in the top right-hand corner, where no case draws:
+    // the server keeps the order of one connection's requests, but not
+    // between the backend's and the tests' own.
+    Snapshot Settled() {
+        dc_->SelectBrush({kMarker});
+        dc_->FillRect({kArea.Right - 1, 0, kArea.Right, 1});
+        EXPECT_TRUE(PumpUntil([&] { return PixelAt(window_, kArea.Right - 1, 0) == kMarker; }));
         return Read(window_, kArea);
     }
 
@@ -107,6 +120,91 @@ TEST_F(DrawingTest, EllipseWithClearBrushDrawsOnlyTheOutline) {
     EXPECT_EQ(outlineOnly.Count(kRed), 0);
     EXPECT_EQ(outlineOnly.At(25, 35), kBlack);
     EXPECT_EQ(InkBounds(outlineOnly, kBlack), (Rect{10, 20, 40, 50}));
+}
+
+struct EllipseCase {
+    Rect Box;
+    int PenWidth;
+    bool Filled;
+    friend void PrintTo(const EllipseCase& c, std::ostream* out) {
+        *out << "Ellipse(" << c.Box.Left << ", " << c.Box.Top << ", " << c.Box.Right << ", "
+             << c.Box.Bottom << ") pen " << c.PenWidth << (c.Filled ? " filled" : " clear");
+    }
+};
+
+// The backend sends an ellipse as rectangles that it learnt from the
+// server's arcs once for each shape; on the window they must be the arcs'
+// pixels, the fill under the outline, both times.
+class EllipseShapeTest : public DrawingTest {
+protected:
+    Snapshot Arcs(const EllipseCase& c) {
+        Fill(kBlack);
+        Settled();
+        DrawArcs(probe_, window_, c.Box, kWhite, c.PenWidth, c.Filled ? &kRed : nullptr);
+        return Read(window_, kArea);
+    }
+
+    Snapshot Backend(const EllipseCase& c) {
+        Fill(kBlue);
+        Fill(kBlack);
+        dc_->SelectPen({kWhite, c.PenWidth, PenStyle::Solid});
+        dc_->SelectBrush(c.Filled ? BrushDesc{kRed} : BrushDesc{kRed, BrushStyle::Clear});
+        dc_->Ellipse(c.Box.Left, c.Box.Top, c.Box.Right, c.Box.Bottom);
+        return Settled();
+    }
+
+    void ExpectArcs(const EllipseCase& drawn, const EllipseCase& arcs) {
+        Snapshot expected = Arcs(arcs);
+        ASSERT_GT(expected.Count(kWhite), 0);
+        for (int time = 1; time <= 2; ++time) {
+            Snapshot got = Backend(drawn);
+            EXPECT_TRUE(got.Image.Pixels == expected.Image.Pixels)
+                << "drawing " << time << ": " << Differing(got, expected)
+                << " pixels differ from the server's arcs";
+        }
+    }
+
+    static int Differing(const Snapshot& a, const Snapshot& b) {
+        int count = 0;
+        for (std::size_t i = 0; i < a.Image.Pixels.size(); ++i) {
+            count += a.Image.Pixels[i] == b.Image.Pixels[i] ? 0 : 1;
+        }
+        return count;
+    }
+};
+
+class EllipseShapes : public EllipseShapeTest,
+                      public ::testing::WithParamInterface<EllipseCase> {};
+
+TEST_P(EllipseShapes, AreTheServersArcs) { ExpectArcs(GetParam(), GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EllipseShapes,
+    ::testing::Values(EllipseCase{{6, 6, 114, 94}, 3, true},  // a dial
+                      EllipseCase{{6, 6, 113, 93}, 3, true},  // odd sizes
+                      EllipseCase{{6, 6, 114, 94}, 3, false}, // outline only
+                      EllipseCase{{10, 20, 40, 50}, 1, true}, // the thin line
+                      EllipseCase{{10, 20, 41, 50}, 2, true},
+                      EllipseCase{{10, 10, 90, 80}, 7, true},
+                      EllipseCase{{50, 50, 52, 52}, 3, true}, // two pixels
+                      EllipseCase{{50, 50, 53, 52}, 3, true},
+                      EllipseCase{{5, 40, 115, 43}, 3, true}, // flat
+                      EllipseCase{{60, 2, 62, 98}, 1, true},  // narrow
+                      EllipseCase{{-30, -20, 60, 50}, 3, true}, // past the window's edges
+                      EllipseCase{{80, 60, 200, 160}, 3, true}));
+
+// More shapes than the window keeps, then the first again.
+TEST_F(EllipseShapeTest, ShapeDroppedAndLearntAgainIsTheSame) {
+    for (int size = 20; size <= 70; size += 10) {
+        Backend({{10, 10, 10 + size, 10 + size}, 3, true});
+    }
+    ExpectArcs({{10, 10, 30, 30}, 3, true}, {{10, 10, 30, 30}, 3, true});
+}
+
+// The comparison above on a dial that is one pen width off: it must fail
+// (ctest's x11_ellipse_must_fail runs it).
+TEST_F(EllipseShapeTest, DISABLED_MustFailOnAPenOneWider) {
+    ExpectArcs({{6, 6, 114, 94}, 3, true}, {{6, 6, 114, 94}, 2, true});
 }
 
 TEST_F(DrawingTest, LineToLeavesOutItsEndPixelAndMovesThePosition) {
