@@ -27,6 +27,10 @@ mv "$WORK/root/usr/bin/clock" "$WORK/root/usr/bin/clock.real"
 printf "$program" >"$WORK/root/usr/bin/clock"
 chmod 755 "$WORK/root/usr/bin/clock"
 [[ $1 == real-time ]] || rm "$WORK/root/usr/bin/clock.real"
+# A version of its own: apt takes a package of the same name and version
+# for the same package, and would install another fixture's, or this one
+# in place of the real package later, from its cache.
+sed -i "s/^Version: .*/&+broken.${1//-/.}/" "$WORK/root/DEBIAN/control"
 # The package stays whole: its md5sums name the files it has now.
 (cd "$WORK/root" && find usr -type f -exec md5sum {} + | sort -k 2 >DEBIAN/md5sums)
 dpkg-deb --root-owner-group -b "$WORK/root" "$WORK/clock_broken.deb" >/dev/null
