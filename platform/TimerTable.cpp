@@ -88,13 +88,12 @@ void TimerTable::Realign(TimerClocks now) {
     }
 }
 
+// Aimed at the second that has begun, the deadline has passed: due at once.
 void TimerTable::WallClockSet(TimerClocks now) {
     for (Entry& entry : entries_) {
-        if (entry.Aligned && now.WallSeconds >= entry.WallTarget) {
-            AimAt(entry, now.WallSeconds, now);
-            entry.Deadline = now.Monotonic;
-        } else if (entry.Aligned) {
-            AimAt(entry, now.WallSeconds + 1, now);
+        if (entry.Aligned) {
+            bool begun = now.WallSeconds >= entry.WallTarget;
+            AimAt(entry, now.WallSeconds + (begun ? 0 : 1), now);
         }
     }
 }

@@ -41,8 +41,8 @@ TimerClocks ClocksNow() {
     FILETIME wall{};
     const std::int64_t monotonic = MonotonicNow();
     ::GetSystemTimeAsFileTime(&wall);
-    const auto ticks = static_cast<std::int64_t>(ULARGE_INTEGER{
-        {wall.dwLowDateTime, wall.dwHighDateTime}}.QuadPart);
+    const auto ticks = static_cast<std::int64_t>(
+        ULARGE_INTEGER{{wall.dwLowDateTime, wall.dwHighDateTime}}.QuadPart);
     return {monotonic, ticks / 10'000'000, ticks % 10'000'000 * 100};
 }
 
@@ -129,7 +129,8 @@ void Win32Platform::WallClockSet() { deadlineTimers_.WallClockSet(ClocksNow()); 
 bool Win32Platform::PostDueTimer() {
     HoldTimersWhileUnseen();
     const std::optional<TimerTable::Expiry> due = deadlineTimers_.TakeDue(ClocksNow());
-    return due && ::PostMessageA(ToHwnd(due->Window), WM_TIMER, static_cast<WPARAM>(due->Id), 0) != 0;
+    return due &&
+           ::PostMessageA(ToHwnd(due->Window), WM_TIMER, static_cast<WPARAM>(due->Id), 0) != 0;
 }
 
 DWORD Win32Platform::MillisecondsToNextDeadline() {

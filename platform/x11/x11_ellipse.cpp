@@ -119,9 +119,12 @@ std::optional<EllipseShape> X11EllipseShapes::Learn(const EllipseArc& arc) {
                 merger.Run(arc.X - pad + x0, arc.X - pad + x1, arc.Y - pad + y);
             };
         };
-        EachRun(width, [&](int x) { return kind(x) == Pixel::Inside; }, into(inside));
-        EachRun(width, [&](int x) { return kind(x) == Pixel::Outline; }, into(outline));
-        EachRun(width, [&](int x) { return kind(x) != Pixel::Background; }, into(disc));
+        EachRun(
+            width, [&](int x) { return kind(x) == Pixel::Inside; }, into(inside));
+        EachRun(
+            width, [&](int x) { return kind(x) == Pixel::Outline; }, into(outline));
+        EachRun(
+            width, [&](int x) { return kind(x) != Pixel::Background; }, into(disc));
         inside.EndRow();
         outline.EndRow();
         disc.EndRow();

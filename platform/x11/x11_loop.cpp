@@ -26,7 +26,8 @@ constexpr std::int64_t kMinimumInterval = CLOCK_X11_TIMER_FLOOR_NS;
 } // namespace
 
 bool X11Platform::SetTimer(WindowHandle window, int id, unsigned milliseconds) {
-    return timers_.Set(window, id, std::max(std::int64_t{milliseconds} * 1'000'000, kMinimumInterval),
+    return timers_.Set(window, id,
+                       std::max(std::int64_t{milliseconds} * 1'000'000, kMinimumInterval),
                        MonotonicNow());
 }
 
@@ -143,10 +144,9 @@ void X11Platform::HoldTimersWhileUnseen() {
 }
 
 bool X11Platform::ReadIconic(const X11Window& window) {
-    std::optional<Property> state = ReadProperty(display_, window.Xid, atoms_.WmState, 1,
-                                                 atoms_.WmState);
-    return state && state->Format == 32 && !state->Items.empty() &&
-           state->Items[0] == IconicState;
+    std::optional<Property> state =
+        ReadProperty(display_, window.Xid, atoms_.WmState, 1, atoms_.WmState);
+    return state && state->Format == 32 && !state->Items.empty() && state->Items[0] == IconicState;
 }
 
 // A message may outlive its window: the program can destroy a window

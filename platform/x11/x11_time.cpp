@@ -185,8 +185,7 @@ void X11Clock::ReadWatchEvents() {
 
 LocalTime X11Clock::Now() {
     RefreshZone();
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
+    const timespec now = WallNow();
     const std::tm& fields = Fields(now.tv_sec);
     return LocalTime{fields.tm_year + 1900,
                      fields.tm_mon + 1,

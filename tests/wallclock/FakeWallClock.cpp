@@ -61,7 +61,8 @@ struct KernelItimerspec {
 };
 
 #ifdef SYS_clock_gettime64
-static_assert(std::endian::native == std::endian::little, "64-bit timespecs laid out for little-endian");
+static_assert(std::endian::native == std::endian::little,
+              "64-bit timespecs laid out for little-endian");
 constexpr long kClockGettime = SYS_clock_gettime64;
 constexpr long kTimerfdSettime = SYS_timerfd_settime64;
 #else
@@ -236,7 +237,8 @@ std::int64_t __time64(std::int64_t* out) noexcept {
     return now.Seconds;
 }
 
-int __timerfd_settime64(int fd, int flags, const KernelItimerspec* timer, KernelItimerspec* old) noexcept {
+int __timerfd_settime64(int fd, int flags, const KernelItimerspec* timer,
+                        KernelItimerspec* old) noexcept {
     // The nanoseconds' upper halves are padding, which the kernel ignores.
     KernelItimerspec copy = *timer;
     copy.Interval.Nanoseconds = static_cast<std::int32_t>(copy.Interval.Nanoseconds);
@@ -295,8 +297,10 @@ int timerfd_settime(int fd, int flags, const itimerspec* timer, itimerspec* old)
     KernelItimerspec was{};
     int result = SetTimer(fd, flags, wide, &was);
     if (result == 0 && old != nullptr) {
-        old->it_interval = {static_cast<time_t>(was.Interval.Seconds), static_cast<long>(was.Interval.Nanoseconds)};
-        old->it_value = {static_cast<time_t>(was.Value.Seconds), static_cast<long>(was.Value.Nanoseconds)};
+        old->it_interval = {static_cast<time_t>(was.Interval.Seconds),
+                            static_cast<long>(was.Interval.Nanoseconds)};
+        old->it_value = {static_cast<time_t>(was.Value.Seconds),
+                         static_cast<long>(was.Value.Nanoseconds)};
     }
     return result;
 }
