@@ -38,7 +38,7 @@ source "$SOURCE/tests/lib/checks.sh"
 
 CLOCK_PID=""
 session_cleanup() {
-    [[ -z $CLOCK_PID ]] || { kill -KILL "$CLOCK_PID" 2>/dev/null || true; wait "$CLOCK_PID" 2>/dev/null || true; }
+    [[ -z $CLOCK_PID ]] || { signal_child KILL "$CLOCK_PID" || true; wait "$CLOCK_PID" 2>/dev/null || true; }
     stop_x_session
 }
 

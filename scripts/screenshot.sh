@@ -17,7 +17,7 @@ program=""
 source tests/lib/x_session.sh
 source tests/lib/program.sh
 cleanup() {
-    [[ -z $program ]] || kill "$program" 2>/dev/null || true
+    [[ -z $program ]] || signal_child TERM "$program" || true
     stop_x_session
     rm -rf "$work"
 }

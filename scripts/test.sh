@@ -285,5 +285,14 @@ for name in "${STAGES[@]}"; do
     grep -E 'tests passed, [0-9]+ tests? failed out of|^[0-9]+ passed, [0-9]+ failed' \
         "$LOGS/$name.log" 2>/dev/null | sed "s/^/  $name  /" || true
 done
+# Last, where a log shown whole above may be cut: what failed, in brief.
+for name in "${failed[@]}"; do
+    echo
+    echo "What failed in $name (its log: $LOGS/$name.log):"
+    grep -E 'FAIL|\((Failed|Timeout|SEGFAULT|Subprocess aborted|Child aborted)\)' "$LOGS/$name.log" 2>/dev/null |
+        head -n 25 | sed 's/^/  /' || true
+    echo "  its last lines:"
+    tail -n 12 "$LOGS/$name.log" 2>/dev/null | sed 's/^/    /' || true
+done
 echo "$((SECONDS - started)) s in all on $(nproc) processors; ${#failed[@]} of ${#STAGES[@]} stages failed"
 ((${#failed[@]} == 0))

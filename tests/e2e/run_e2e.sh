@@ -303,11 +303,17 @@ display_row_checks() { # <name> <tolerance> <Xvfb arguments...>
 
 case_server_killed() {
     start_clock "${RUN_CLOCK[@]}" && find_clock || return 1
-    kill -KILL "$XVFB_PID"
+    local killed=$XVFB_PID lock=/tmp/.X$DISPLAY_NUMBER-lock
+    signal_child KILL "$XVFB_PID"
     wait "$XVFB_PID" 2>/dev/null || true
     XVFB_PID=""
-    # A killed server leaves its lock and socket behind.
-    rm -f "/tmp/.X$DISPLAY_NUMBER-lock" "/tmp/.X11-unix/X$DISPLAY_NUMBER"
+    # A killed server leaves its lock and socket behind. Once it has gone,
+    # a server starting at the same moment may take its number: its lock
+    # and socket stay, or clients of that number would reach the wrong
+    # server or none.
+    if [[ $(tr -d ' \n' <"$lock" 2>/dev/null) == "$killed" ]]; then
+        rm -f "$lock" "/tmp/.X11-unix/X$DISPLAY_NUMBER"
+    fi
     wait_exit 3000 || {
         bad "still running 3 s after the X server died"
         return 1

@@ -228,7 +228,7 @@ case_error_box() {
     read -r fx fy fw fh <<<"$(frame_of_props)"
     expect_eq "the box (${fw}x$fh) over the clock's centre $((cx + CLIENT_W / 2)),$((cy + CLIENT_H / 2))" \
         "$fx,$fy" "1024,$((cy + CLIENT_H / 2 - fh / 2))"
-    kill -TERM "$CLOCK_PID" 2>/dev/null || true
+    signal_child TERM "$CLOCK_PID" || true
 }
 
 # --- Main ---

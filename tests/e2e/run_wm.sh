@@ -37,7 +37,7 @@ case_cleanup() {
 
 stop_cover() {
     [[ -n $COVER_PID ]] || return 0
-    kill "$COVER_PID" 2>/dev/null || true
+    signal_child TERM "$COVER_PID" || true
     wait "$COVER_PID" 2>/dev/null || true
     COVER_PID=""
 }

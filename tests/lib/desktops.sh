@@ -93,7 +93,7 @@ desktop_spawn() { # <dir> <command...>
 # of the observer's and let it go.
 desktop_ready() { "$OBSERVE" wait-wm $((DESKTOP_START_S * 1000)); }
 
-desktop_ended() { ! kill -0 "$DESKTOP_GROUP" 2>/dev/null; }
+desktop_ended() { ! is_child "$DESKTOP_GROUP"; }
 
 # Waits for the condition, or for the desktop to end; true when the
 # condition holds.

@@ -69,7 +69,7 @@ CLOCK_PID="" CLOCK_RC="" WIN="" PROPS="" NEXT_TICK_PID=""
 
 case_stop() { stop_clock; }
 session_cleanup() {
-    [[ -z $NEXT_TICK_PID ]] || { kill "$NEXT_TICK_PID" 2>/dev/null || true; }
+    [[ -z $NEXT_TICK_PID ]] || signal_child TERM "$NEXT_TICK_PID" || true
     stop_clock
     if declare -F driver_cleanup >/dev/null; then driver_cleanup; fi
     stop_x_session
@@ -167,7 +167,7 @@ start_clock_faked() { # <program> <settings...> -- [arguments...]
         return 1
     }
 }
-faketime_mapped_or_ended() { faketime_mapped "$CLOCK_PID" "$1" || ! kill -0 "$CLOCK_PID" 2>/dev/null; }
+faketime_mapped_or_ended() { faketime_mapped "$CLOCK_PID" "$1" || ! is_child "$CLOCK_PID"; }
 
 # The program's wall clock held by the tests' wall clock (tests/wallclock):
 # the settings are env's, the zone and CLOCK_FAKE_TIME or
@@ -189,7 +189,7 @@ start_clock_wall() { # <program> <library> <settings...> -- [arguments...]
         return 1
     }
 }
-library_mapped_or_ended() { library_mapped "$CLOCK_PID" "$1" || ! kill -0 "$CLOCK_PID" 2>/dev/null; }
+library_mapped_or_ended() { library_mapped "$CLOCK_PID" "$1" || ! is_child "$CLOCK_PID"; }
 
 # Waits for the program to end and sets CLOCK_RC; fails when it outlives the
 # time.
@@ -204,10 +204,10 @@ stop_clock() {
     if [[ -n $WIN && -n $XVFB_PID ]]; then
         "$OBSERVE" close "$WIN" >/dev/null 2>&1 || true
     else
-        kill -TERM "$CLOCK_PID" 2>/dev/null || true
+        signal_child TERM "$CLOCK_PID" || true
     fi
     wait_exit "${CLOCK_STOP_MS:-2000}" || {
-        kill -KILL "$CLOCK_PID" 2>/dev/null || true
+        signal_child KILL "$CLOCK_PID" || true
         wait "$CLOCK_PID" 2>/dev/null || true
         CLOCK_PID=""
     }

@@ -19,6 +19,10 @@
 #   wait_for_exit <pid> <timeout-ms>
 #                                 the child's end, its status in EXIT_STATUS
 #   stop_process_group <leader>   SIGTERM to the group, SIGKILL after 3 s
+#   is_child <pid>                whether the pid still names a child of
+#                                 this shell (a zombie counts)
+#   signal_child <signal> <pid>   the signal, if the pid names a child of
+#                                 this shell; else nothing and failure
 
 # The paragraph ends at a bare "#", at "Needs:" or with the comment.
 usage() {
@@ -56,6 +60,22 @@ require() { # <program> <package>
     }
 }
 
+# A pid kept from $! names its process until the process has ended and
+# been waited for, which bash does at once; then the pid is free again, and
+# on a busy machine all of them come round within a minute (here 32768 and
+# 600 new processes a second in the test command). A signal sent to a kept
+# pid later could end someone else's program, another test's X server for
+# one; so it goes to a child of this shell only.
+is_child() { # <pid>
+    local line fields
+    read -r line 2>/dev/null <"/proc/$1/stat" || return 1
+    read -ra fields <<<"${line##*) }" # state, parent, ...
+    [[ ${fields[1]} == "$BASHPID" ]]
+}
+signal_child() { # <signal> <pid>
+    is_child "$2" && kill "-$1" "$2" 2>/dev/null
+}
+
 # For what has no event to wait for (a file that another process writes, a
 # process's end that is no child's).
 wait_until() { # <seconds> <command...>
@@ -79,12 +99,12 @@ wait_for_exit() { # <pid> <timeout-ms>
     # A child that ended before wait -n is no job of it any more; wait
     # <pid> still has its status.
     wait -n -p ended "$1" "$timer" 2>/dev/null || status=$?
-    if [[ -z $ended ]] && ! kill -0 "$1" 2>/dev/null; then
+    if [[ -z $ended ]] && ! is_child "$1"; then
         ended=$1 status=0
         wait "$1" || status=$?
     fi
     [[ $ended == "$1" ]] || return 1
-    kill -KILL "$timer" 2>/dev/null || true
+    signal_child KILL "$timer" || true
     wait "$timer" 2>/dev/null || true
     EXIT_STATUS=$status
 }

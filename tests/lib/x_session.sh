@@ -160,7 +160,7 @@ start_window_manager() { # <dir> <manager> [<openbox rc.xml>]
 
 stop_server() { # <pid>
     [[ -n $1 ]] || return 0
-    kill "$1" 2>/dev/null || true
+    signal_child TERM "$1" || true
     wait "$1" 2>/dev/null || true
 }
 

@@ -26,14 +26,14 @@ before=$(ticks_logged)
 wait_ticks_past 3 "$before"
 sleep 0.5
 stalled_after=$(ticks_logged)
-kill -STOP "$CLOCK_PID"
+signal_child STOP "$CLOCK_PID"
 sleep 3
-kill -CONT "$CLOCK_PID"
+signal_child CONT "$CLOCK_PID"
 wait_ticks_past 6 $((stalled_after + 2)) || {
     bad "the ticks did not go on after SIGCONT"
     exit 1
 }
-kill "$CLOCK_PID"
+signal_child TERM "$CLOCK_PID" || true
 wait "$CLOCK_PID" 2>/dev/null || true
 CLOCK_PID=""
 
