@@ -28,7 +28,7 @@ std::unique_ptr<X11DeviceContext> X11DeviceContext::Create(Display* display, ::W
 X11DeviceContext::X11DeviceContext(Display* display, ::Window window, GC gc, XftDraw* draw,
                                    X11Colors& colors, X11Fonts& fonts)
     : display_(display), window_(window), gc_(gc), draw_(draw), colors_(colors), fonts_(fonts),
-      shapes_(display) {
+      shapes_(display), texts_(display, fonts) {
     Reset();
 }
 
@@ -123,12 +123,21 @@ void X11DeviceContext::Ellipse(int x1, int y1, int x2, int y2) {
 void X11DeviceContext::WriteText(int x, int y, std::string_view text) {
     X11Font& font = Font();
     Size extent = fonts_.TextExtent(font, text);
-    if (bkMode_ == BackgroundMode::Opaque) {
+    XImage* cell = nullptr;
+    if (bkMode_ == BackgroundMode::Opaque && font.Xft != nullptr) {
+        cell = texts_.Get({&font, text, text_, bkPixel_}, extent);
+    }
+    if (cell != nullptr) {
+        XPutImage(display_, window_, gc_, cell, 0, 0, x, y, static_cast<unsigned>(extent.Width),
+                  static_cast<unsigned>(extent.Height));
+    } else if (bkMode_ == BackgroundMode::Opaque) {
         FillArea(bkPixel_, x, y, extent.Width, extent.Height);
     }
     if (font.Xft != nullptr) {
         int baseline = y + font.Xft->ascent;
-        fonts_.Draw(draw_, text_, font, x, baseline, text);
+        if (cell == nullptr) {
+            fonts_.Draw(draw_, text_, font, x, baseline, text);
+        }
         DrawDecorations(font.Xft, x, baseline, extent.Width);
     }
     position_ = {x + extent.Width, y};

@@ -4,6 +4,7 @@
 #include "platform/x11/x11_colors.h"
 #include "platform/x11/x11_ellipse.h"
 #include "platform/x11/x11_fonts.h"
+#include "platform/x11/x11_text.h"
 
 #include <X11/Xft/Xft.h>
 #include <X11/Xlib.h>
@@ -83,6 +84,7 @@ private:
     BackgroundMode bkMode_ = BackgroundMode::Opaque;
     Point position_;
     X11EllipseShapes shapes_;
+    X11TextImages texts_;
 
     // What the GC holds, so that a tick sends no request for a value
     // already set. The GC starts with the foreground 0.

@@ -1,7 +1,9 @@
 // GDI's drawing semantics, checked in the pixels that reach the window.
 #include "X11TestSupport.h"
+#include "platform/x11/x11_dc.h"
 
 #include <algorithm>
+#include <string>
 
 namespace x11test {
 namespace {
@@ -37,6 +39,14 @@ Rect InkBounds(const Snapshot& snapshot, ColorRef background) {
         }
     }
     return any ? bounds : Rect{};
+}
+
+int Differing(const Snapshot& a, const Snapshot& b) {
+    int count = 0;
+    for (std::size_t i = 0; i < a.Image.Pixels.size(); ++i) {
+        count += a.Image.Pixels[i] == b.Image.Pixels[i] ? 0 : 1;
+    }
+    return count;
 }
 
 class DrawingTest : public BackendTest {
@@ -163,18 +173,9 @@ protected:
                 << " pixels differ from the server's arcs";
         }
     }
-
-    static int Differing(const Snapshot& a, const Snapshot& b) {
-        int count = 0;
-        for (std::size_t i = 0; i < a.Image.Pixels.size(); ++i) {
-            count += a.Image.Pixels[i] == b.Image.Pixels[i] ? 0 : 1;
-        }
-        return count;
-    }
 };
 
-class EllipseShapes : public EllipseShapeTest,
-                      public ::testing::WithParamInterface<EllipseCase> {};
+class EllipseShapes : public EllipseShapeTest, public ::testing::WithParamInterface<EllipseCase> {};
 
 TEST_P(EllipseShapes, AreTheServersArcs) { ExpectArcs(GetParam(), GetParam()); }
 
@@ -188,8 +189,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EllipseCase{{10, 10, 90, 80}, 7, true},
                       EllipseCase{{50, 50, 52, 52}, 3, true}, // two pixels
                       EllipseCase{{50, 50, 53, 52}, 3, true},
-                      EllipseCase{{5, 40, 115, 43}, 3, true}, // flat
-                      EllipseCase{{60, 2, 62, 98}, 1, true},  // narrow
+                      EllipseCase{{5, 40, 115, 43}, 3, true},   // flat
+                      EllipseCase{{60, 2, 62, 98}, 1, true},    // narrow
                       EllipseCase{{-30, -20, 60, 50}, 3, true}, // past the window's edges
                       EllipseCase{{80, 60, 200, 160}, 3, true}));
 
@@ -286,6 +287,133 @@ TEST_F(DrawingTest, TransparentTextOutLeavesTheBackground) {
     Snapshot drawn = Drawn();
     EXPECT_EQ(drawn.Count(kBlue), 0);
     EXPECT_GT(static_cast<int>(drawn.Image.Pixels.size()) - drawn.Count(kBlack), 10);
+}
+
+struct TextCase {
+    const char* Text;
+    platform::FontDesc Font;
+    int X;
+    int Y;
+    friend void PrintTo(const TextCase& c, std::ostream* out) {
+        *out << '"' << c.Text << "\" in \"" << c.Font.Name << "\" " << c.Font.Height
+             << (c.Font.Italic ? " italic" : "") << " at " << c.X << ", " << c.Y;
+    }
+};
+
+// The backend sends an opaque text as the picture of its cell, learnt once
+// from the server; on the window it must be what the cell's fill and the
+// glyphs drawn over it give, both times, whatever was under it before.
+class OpaqueTextTest : public DrawingTest {
+protected:
+    // The cell filled with the background, then the glyphs over it.
+    Snapshot FillAndGlyphs(const TextCase& c, ColorRef background) {
+        return CellDrawn(c, background, BackgroundMode::Transparent);
+    }
+
+    // Another colour under the cell, and the text opaque; around the cell,
+    // where ink that leaves it falls, as FillAndGlyphs has it.
+    Snapshot Opaque(const TextCase& c, ColorRef under) {
+        return CellDrawn(c, under, BackgroundMode::Opaque);
+    }
+
+    Snapshot CellDrawn(const TextCase& c, ColorRef cellColor, BackgroundMode mode) {
+        Fill(kBlack);
+        const platform::Size cell = Cell(c);
+        dc_->SelectBrush({cellColor});
+        dc_->FillRect({c.X, c.Y, c.X + cell.Width, c.Y + cell.Height});
+        dc_->SetBkMode(mode);
+        dc_->WriteText(c.X, c.Y, c.Text);
+        return Settled();
+    }
+
+    platform::Size Cell(const TextCase& c) {
+        dc_->SelectFont(c.Font);
+        dc_->SetTextColor(kTextColor);
+        dc_->SetBkColor(kSilver);
+        return dc_->TextExtent(c.Text);
+    }
+
+    void ExpectFillAndGlyphs(const TextCase& c, ColorRef referenceBackground) {
+        Snapshot expected = FillAndGlyphs(c, referenceBackground);
+        ASSERT_GT(expected.Count(referenceBackground), 0);
+        const ColorRef unders[] = {kBlue, kGreen};
+        for (ColorRef under : unders) {
+            Snapshot got = Opaque(c, under);
+            EXPECT_TRUE(got.Image.Pixels == expected.Image.Pixels)
+                << "over " << under << ": " << Differing(got, expected)
+                << " pixels differ from the fill and the glyphs";
+        }
+    }
+
+    static constexpr ColorRef kSilver = 0xC0C0C0;
+    static constexpr ColorRef kTextColor = 0x800000; // navy
+};
+
+class OpaqueTexts : public OpaqueTextTest, public ::testing::WithParamInterface<TextCase> {};
+
+TEST_P(OpaqueTexts, AreTheFillAndTheGlyphs) { ExpectFillAndGlyphs(GetParam(), kSilver); }
+
+const platform::FontDesc kDialFont{"Arial", -11};
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OpaqueTexts,
+    ::testing::Values(TextCase{"12", kDialFont, 50, 40}, TextCase{"1", kDialFont, 10, 10},
+                      TextCase{"4", kDialFont, 30, 60}, // its ink leaves the cell
+                      TextCase{"Q.Zel", {"MS Sans Serif", -11}, 20, 70},
+                      TextCase{"fjord", {"Times New Roman", -16, false, true}, 20, 30},
+                      TextCase{"10", {"Arial", 40}, 10, 20},
+                      TextCase{"9", kDialFont, -3, -4}, // past the window's edges
+                      TextCase{"11", kDialFont, 112, 90}));
+
+// More texts than the window keeps, then the first again; and with the
+// drawing limited to a region, as a paint limits it.
+TEST_F(OpaqueTextTest, TextDroppedAndLearntAgainIsTheSame) {
+    for (int n = 0; n < 40; ++n) {
+        Opaque({std::to_string(n).c_str(), kDialFont, 10, 10}, kBlack);
+    }
+    ExpectFillAndGlyphs({"12", kDialFont, 50, 40}, kSilver);
+}
+
+// The same text in other colours first: each pair of colours is a cell
+// of its own.
+TEST_F(OpaqueTextTest, OtherColoursAreOtherCells) {
+    const TextCase c{"12", kDialFont, 50, 40};
+    Cell(c);
+    dc_->SetBkMode(BackgroundMode::Opaque);
+    dc_->SetTextColor(kRed);
+    dc_->WriteText(c.X, c.Y, c.Text);
+    dc_->SetTextColor(kTextColor);
+    dc_->SetBkColor(kWhite);
+    dc_->WriteText(c.X, c.Y, c.Text);
+    ExpectFillAndGlyphs(c, kSilver);
+}
+
+TEST_F(OpaqueTextTest, ClippedAsTheFillAndTheGlyphs) {
+    const TextCase c{"12", {"Arial", 40}, 10, 20};
+    // The left of the text, and the marker's pixel that Settled waits for.
+    Region clip = XCreateRegion();
+    XRectangle part{0, 0, 30, 100};
+    XRectangle marker{kArea.Right - 1, 0, 1, 1};
+    XUnionRectWithRegion(&part, clip, clip);
+    XUnionRectWithRegion(&marker, clip, clip);
+    auto& dc = static_cast<platform::x11::X11DeviceContext&>(*dc_);
+    const auto clipped = [&](auto draw) {
+        Fill(kBlack);
+        dc.SetClip(clip);
+        Snapshot drawn = draw();
+        dc.SetClip(nullptr);
+        return drawn;
+    };
+    Snapshot expected = clipped([&] { return FillAndGlyphs(c, kSilver); });
+    Snapshot got = clipped([&] { return Opaque(c, kGreen); });
+    XDestroyRegion(clip);
+    EXPECT_TRUE(got.Image.Pixels == expected.Image.Pixels)
+        << Differing(got, expected) << " pixels differ from the fill and the glyphs";
+}
+
+// The comparison above against a fill one step of grey lighter: it must
+// fail (ctest's x11_opaque_text_must_fail runs it).
+TEST_F(OpaqueTextTest, DISABLED_MustFailOnAnotherBackground) {
+    ExpectFillAndGlyphs({"12", kDialFont, 50, 40}, 0xC1C1C1);
 }
 
 TEST_F(DrawingTest, GetDCRestoresTheDefaults) {

@@ -1,0 +1,100 @@
+#include "platform/x11/x11_text.h"
+
+#include <algorithm>
+
+namespace platform::x11 {
+
+namespace {
+
+constexpr std::size_t kKept = 24;
+// Beyond this the image would cost more than the glyphs ever do.
+constexpr int kLargest = 4096;
+constexpr long kLargestArea = 1L << 20;
+
+bool SameColor(const XRenderColor& a, const XRenderColor& b) {
+    return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
+}
+
+} // namespace
+
+X11TextImages::X11TextImages(Display* display, X11Fonts& fonts)
+    : display_(display), fonts_(fonts) {}
+
+X11TextImages::~X11TextImages() {
+    for (Entry& entry : entries_) {
+        if (entry.Image != nullptr) {
+            XDestroyImage(entry.Image);
+        }
+    }
+}
+
+XImage* X11TextImages::Get(const OpaqueText& text, Size cell) {
+    auto found = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& entry) {
+        return entry.Font == text.Font && entry.Pixel == text.Color.pixel &&
+               entry.Background == text.Background && SameColor(entry.Color, text.Color.color) &&
+               entry.Text == text.Text;
+    });
+    if (found == entries_.end()) {
+        if (entries_.size() == kKept) {
+            if (entries_.back().Image != nullptr) {
+                XDestroyImage(entries_.back().Image);
+            }
+            entries_.pop_back();
+        }
+        entries_.push_front({text.Font, std::string(text.Text), text.Color.color, text.Color.pixel,
+                             text.Background, Learn(text, cell)});
+    } else if (found != entries_.begin()) {
+        std::rotate(entries_.begin(), found, found + 1);
+    }
+    XImage* image = entries_.front().Image;
+    // A cell of another size (the same font cannot give one) is drawn anew.
+    return image != nullptr && image->width == cell.Width && image->height == cell.Height ? image
+                                                                                          : nullptr;
+}
+
+// The glyphs' ink, from the origin at the baseline, within the cell whose
+// top is the font's ascent above it.
+bool X11TextImages::InkInside(const OpaqueText& text, Size cell) {
+    XGlyphInfo ink{};
+    XftTextExtentsUtf8(display_, text.Font->Xft, reinterpret_cast<const FcChar8*>(text.Text.data()),
+                       static_cast<int>(text.Text.size()), &ink);
+    if (ink.width == 0 || ink.height == 0) {
+        return true;
+    }
+    const int left = -ink.x;
+    const int top = text.Font->Xft->ascent - ink.y;
+    return left >= 0 && top >= 0 && left + ink.width <= cell.Width &&
+           top + ink.height <= cell.Height;
+}
+
+// The fill and then the glyphs, as the window gets them when the text is
+// drawn there.
+XImage* X11TextImages::Learn(const OpaqueText& text, Size cell) {
+    if (text.Font == nullptr || text.Font->Xft == nullptr || cell.Width <= 0 || cell.Height <= 0 ||
+        cell.Width > kLargest || cell.Height > kLargest ||
+        static_cast<long>(cell.Width) * cell.Height > kLargestArea || !InkInside(text, cell)) {
+        return nullptr;
+    }
+    const int screen = DefaultScreen(display_);
+    const auto width = static_cast<unsigned>(cell.Width);
+    const auto height = static_cast<unsigned>(cell.Height);
+    Pixmap pixmap = XCreatePixmap(display_, RootWindow(display_, screen), width, height,
+                                  static_cast<unsigned>(DefaultDepth(display_, screen)));
+    XGCValues values{};
+    values.graphics_exposures = False;
+    values.foreground = text.Background;
+    GC gc = XCreateGC(display_, pixmap, GCGraphicsExposures | GCForeground, &values);
+    XFillRectangle(display_, pixmap, gc, 0, 0, width, height);
+    XImage* image = nullptr;
+    if (XftDraw* draw = XftDrawCreate(display_, pixmap, DefaultVisual(display_, screen),
+                                      DefaultColormap(display_, screen))) {
+        fonts_.Draw(draw, text.Color, *text.Font, 0, text.Font->Xft->ascent, text.Text);
+        image = XGetImage(display_, pixmap, 0, 0, width, height, AllPlanes, ZPixmap);
+        XftDrawDestroy(draw);
+    }
+    XFreeGC(display_, gc);
+    XFreePixmap(display_, pixmap);
+    return image;
+}
+
+} // namespace platform::x11
