@@ -1,6 +1,6 @@
 #include "platform/x11/x11_text.h"
 
-#include <algorithm>
+#include <utility>
 
 namespace platform::x11 {
 
@@ -29,24 +29,33 @@ X11TextImages::~X11TextImages() {
 }
 
 XImage* X11TextImages::Get(const OpaqueText& text, Size cell) {
-    auto found = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& entry) {
+    const auto same = [&](const Entry& entry) {
         return entry.Font == text.Font && entry.Pixel == text.Color.pixel &&
                entry.Background == text.Background && SameColor(entry.Color, text.Color.color) &&
                entry.Text == text.Text;
-    });
-    if (found == entries_.end()) {
-        if (entries_.size() == kKept) {
-            if (entries_.back().Image != nullptr) {
-                XDestroyImage(entries_.back().Image);
-            }
-            entries_.pop_back();
-        }
-        entries_.push_front({text.Font, std::string(text.Text), text.Color.color, text.Color.pixel,
-                             text.Background, Learn(text, cell)});
-    } else if (found != entries_.begin()) {
-        std::rotate(entries_.begin(), found, found + 1);
+    };
+    const std::size_t count = entries_.size();
+    std::size_t found = count;
+    for (std::size_t step = 1; step <= count && found == count; ++step) {
+        const std::size_t at = (last_ + step) % count;
+        found = same(entries_[at]) ? at : count;
     }
-    XImage* image = entries_.front().Image;
+    if (found == count) {
+        Entry entry{text.Font,        std::string(text.Text), text.Color.color,
+                    text.Color.pixel, text.Background,        Learn(text, cell)};
+        if (count < kKept) {
+            entries_.push_back(std::move(entry));
+        } else {
+            found = oldest_;
+            oldest_ = (oldest_ + 1) % kKept;
+            if (entries_[found].Image != nullptr) {
+                XDestroyImage(entries_[found].Image);
+            }
+            entries_[found] = std::move(entry);
+        }
+    }
+    last_ = found;
+    XImage* image = entries_[found].Image;
     // A cell of another size (the same font cannot give one) is drawn anew.
     return image != nullptr && image->width == cell.Width && image->height == cell.Height ? image
                                                                                           : nullptr;

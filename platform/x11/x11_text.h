@@ -5,9 +5,9 @@
 
 #include <X11/Xft/Xft.h>
 #include <X11/Xlib.h>
-#include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::x11 {
 
@@ -54,9 +54,12 @@ private:
 
     Display* display_;
     X11Fonts& fonts_;
-    // The latest first: the twelve numerals and a label, and a few that a
-    // change of the font leaves behind.
-    std::deque<Entry> entries_;
+    // The twelve numerals and a label, and a few that a change of the font
+    // leaves behind. A tick asks for them in the order of the one before,
+    // so the search starts after the last one found; the oldest makes room.
+    std::vector<Entry> entries_;
+    std::size_t last_ = 0;
+    std::size_t oldest_ = 0;
 };
 
 } // namespace platform::x11
