@@ -1,5 +1,7 @@
 #include "platform/x11/x11_ellipse.h"
 
+#include "platform/x11/x11_offscreen.h"
+
 #include <X11/Xutil.h>
 #include <algorithm>
 #include <cstdlib>
@@ -136,27 +138,17 @@ std::optional<EllipseShape> X11EllipseShapes::Learn(const EllipseArc& arc) {
 // The same GC values as the window's for both arcs: solid, copy, the line
 // attributes of the device context.
 XImage* X11EllipseShapes::DrawArcs(const EllipseArc& arc, int pad, int width, int height) {
-    const int screen = DefaultScreen(display_);
-    Pixmap pixmap = XCreatePixmap(display_, RootWindow(display_, screen),
-                                  static_cast<unsigned>(width), static_cast<unsigned>(2 * height),
-                                  static_cast<unsigned>(DefaultDepth(display_, screen)));
-    XGCValues values{};
-    values.graphics_exposures = False;
-    values.foreground = 0;
-    GC gc = XCreateGC(display_, pixmap, GCGraphicsExposures | GCForeground, &values);
-    XFillRectangle(display_, pixmap, gc, 0, 0, static_cast<unsigned>(width),
-                   static_cast<unsigned>(2 * height));
-    XSetForeground(display_, gc, 1);
-    XFillArc(display_, pixmap, gc, pad, pad, static_cast<unsigned>(arc.Width),
-             static_cast<unsigned>(arc.Height), 0, kFullCircle);
-    XSetLineAttributes(display_, gc, arc.LineWidth, LineSolid, CapNotLast, JoinMiter);
-    XDrawArc(display_, pixmap, gc, pad, height + pad, static_cast<unsigned>(arc.Width),
-             static_cast<unsigned>(arc.Height), 0, kFullCircle);
-    XImage* image = XGetImage(display_, pixmap, 0, 0, static_cast<unsigned>(width),
-                              static_cast<unsigned>(2 * height), AllPlanes, ZPixmap);
-    XFreeGC(display_, gc);
-    XFreePixmap(display_, pixmap);
-    return image;
+    return DrawAndRead(
+        display_, static_cast<unsigned>(width), static_cast<unsigned>(2 * height), 0,
+        [&](Pixmap pixmap, GC gc) {
+            XSetForeground(display_, gc, 1);
+            XFillArc(display_, pixmap, gc, pad, pad, static_cast<unsigned>(arc.Width),
+                     static_cast<unsigned>(arc.Height), 0, kFullCircle);
+            XSetLineAttributes(display_, gc, arc.LineWidth, LineSolid, CapNotLast, JoinMiter);
+            XDrawArc(display_, pixmap, gc, pad, height + pad, static_cast<unsigned>(arc.Width),
+                     static_cast<unsigned>(arc.Height), 0, kFullCircle);
+            return true;
+        });
 }
 
 } // namespace platform::x11

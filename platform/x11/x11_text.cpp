@@ -1,5 +1,7 @@
 #include "platform/x11/x11_text.h"
 
+#include "platform/x11/x11_offscreen.h"
+
 #include <utility>
 
 namespace platform::x11 {
@@ -84,26 +86,19 @@ XImage* X11TextImages::Learn(const OpaqueText& text, Size cell) {
         static_cast<long>(cell.Width) * cell.Height > kLargestArea || !InkInside(text, cell)) {
         return nullptr;
     }
-    const int screen = DefaultScreen(display_);
-    const auto width = static_cast<unsigned>(cell.Width);
-    const auto height = static_cast<unsigned>(cell.Height);
-    Pixmap pixmap = XCreatePixmap(display_, RootWindow(display_, screen), width, height,
-                                  static_cast<unsigned>(DefaultDepth(display_, screen)));
-    XGCValues values{};
-    values.graphics_exposures = False;
-    values.foreground = text.Background;
-    GC gc = XCreateGC(display_, pixmap, GCGraphicsExposures | GCForeground, &values);
-    XFillRectangle(display_, pixmap, gc, 0, 0, width, height);
-    XImage* image = nullptr;
-    if (XftDraw* draw = XftDrawCreate(display_, pixmap, DefaultVisual(display_, screen),
-                                      DefaultColormap(display_, screen))) {
-        fonts_.Draw(draw, text.Color, *text.Font, 0, text.Font->Xft->ascent, text.Text);
-        image = XGetImage(display_, pixmap, 0, 0, width, height, AllPlanes, ZPixmap);
-        XftDrawDestroy(draw);
-    }
-    XFreeGC(display_, gc);
-    XFreePixmap(display_, pixmap);
-    return image;
+    return DrawAndRead(
+        display_, static_cast<unsigned>(cell.Width), static_cast<unsigned>(cell.Height),
+        text.Background, [&](Pixmap pixmap, GC /*gc*/) {
+            const int screen = DefaultScreen(display_);
+            XftDraw* draw = XftDrawCreate(display_, pixmap, DefaultVisual(display_, screen),
+                                          DefaultColormap(display_, screen));
+            if (draw == nullptr) {
+                return false;
+            }
+            fonts_.Draw(draw, text.Color, *text.Font, 0, text.Font->Xft->ascent, text.Text);
+            XftDrawDestroy(draw);
+            return true;
+        });
 }
 
 } // namespace platform::x11
