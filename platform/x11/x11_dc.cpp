@@ -1,6 +1,7 @@
 #include "platform/x11/x11_dc.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 namespace platform::x11 {
@@ -38,6 +39,7 @@ X11DeviceContext::~X11DeviceContext() {
 }
 
 void X11DeviceContext::ReleaseDrawable() {
+    known_.Forget();
     if (draw_ != nullptr) {
         XftDrawDestroy(draw_);
         draw_ = nullptr;
@@ -45,6 +47,7 @@ void X11DeviceContext::ReleaseDrawable() {
 }
 
 void X11DeviceContext::BindDrawable() {
+    known_.Forget();
     int screen = DefaultScreen(display_);
     draw_ = XftDrawCreate(display_, window_, DefaultVisual(display_, screen),
                           DefaultColormap(display_, screen));
@@ -58,6 +61,7 @@ void X11DeviceContext::Reset() {
     SetBkColor(0xFFFFFF);
     bkMode_ = BackgroundMode::Opaque;
     position_ = {};
+    known_.Forget();
 }
 
 void X11DeviceContext::SelectPen(const PenDesc& pen) {
@@ -71,6 +75,8 @@ void X11DeviceContext::SelectBrush(const BrushDesc& brush) {
 }
 
 void X11DeviceContext::SetClip(Region region) {
+    known_.Forget();
+    clipped_ = region != nullptr;
     if (region == nullptr) {
         XftDrawSetClip(draw_, nullptr);
         XSetClipMask(display_, gc_, None);
@@ -104,12 +110,19 @@ void X11DeviceContext::Ellipse(int x1, int y1, int x2, int y2) {
     if (const EllipseShape* shape = shapes_.Get(arc)) {
         if (brush_.Style == BrushStyle::Clear) {
             FillRectangles(penPixel_, shape->Outline);
+            TouchArc(arc);
         } else {
             FillRectangles(penPixel_, shape->Disc);
             FillRectangles(brushPixel_, shape->Inside);
+            if (clipped_) {
+                known_.Forget();
+            } else {
+                known_.Set(shape->Inside, brushPixel_);
+            }
         }
         return;
     }
+    known_.Forget();
     if (brush_.Style != BrushStyle::Clear) {
         SetForeground(brushPixel_);
         XFillArc(display_, window_, gc_, arc.X, arc.Y, static_cast<unsigned>(arc.Width),
@@ -123,20 +136,23 @@ void X11DeviceContext::Ellipse(int x1, int y1, int x2, int y2) {
 void X11DeviceContext::WriteText(int x, int y, std::string_view text) {
     X11Font& font = Font();
     Size extent = fonts_.TextExtent(font, text);
-    XImage* cell = nullptr;
+    TextPicture picture;
     if (bkMode_ == BackgroundMode::Opaque && font.Xft != nullptr) {
-        cell = texts_.Get({&font, text, text_, bkPixel_}, extent);
+        picture = texts_.Get({&font, text, text_, bkPixel_}, extent, x, y, known_);
     }
-    if (cell != nullptr) {
-        XPutImage(display_, window_, gc_, cell, 0, 0, x, y, static_cast<unsigned>(extent.Width),
-                  static_cast<unsigned>(extent.Height));
+    if (XImage* image = picture.Image) {
+        XPutImage(display_, window_, gc_, image, 0, 0, x + picture.Left, y + picture.Top,
+                  static_cast<unsigned>(image->width), static_cast<unsigned>(image->height));
+        known_.Touch(x + picture.Left, y + picture.Top, image->width, image->height);
     } else if (bkMode_ == BackgroundMode::Opaque) {
         FillArea(bkPixel_, x, y, extent.Width, extent.Height);
     }
     if (font.Xft != nullptr) {
         int baseline = y + font.Xft->ascent;
-        if (cell == nullptr) {
+        if (picture.Image == nullptr) {
             fonts_.Draw(draw_, text_, font, x, baseline, text);
+            // Where the glyphs' ink falls is not measured on this path.
+            known_.Forget();
         }
         DrawDecorations(font.Xft, x, baseline, extent.Width);
     }
@@ -146,12 +162,25 @@ void X11DeviceContext::WriteText(int x, int y, std::string_view text) {
 void X11DeviceContext::LineTo(int x, int y) {
     UsePen();
     XDrawLine(display_, window_, gc_, position_.X, position_.Y, x, y);
+    // A wide line's corners lie within half its width of the ends.
+    const int reach = static_cast<int>(LineWidth()) + 1;
+    known_.Touch(std::min(position_.X, x) - reach, std::min(position_.Y, y) - reach,
+                 std::abs(x - position_.X) + 2 * reach + 1,
+                 std::abs(y - position_.Y) + 2 * reach + 1);
     position_ = {x, y};
 }
 
 void X11DeviceContext::FillRect(const Rect& rect) {
-    if (brush_.Style != BrushStyle::Clear) {
-        FillArea(brushPixel_, rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top);
+    if (brush_.Style == BrushStyle::Clear) {
+        return;
+    }
+    const int width = rect.Right - rect.Left;
+    const int height = rect.Bottom - rect.Top;
+    FillArea(brushPixel_, rect.Left, rect.Top, width, height);
+    if (clipped_) {
+        known_.Forget();
+    } else if (width > 0 && height > 0) {
+        known_.Set(rect.Left, rect.Top, width, height, brushPixel_);
     }
 }
 
@@ -196,6 +225,7 @@ void X11DeviceContext::FillArea(unsigned long pixel, int x, int y, int width, in
     SetForeground(pixel);
     XFillRectangle(display_, window_, gc_, x, y, static_cast<unsigned>(width),
                    static_cast<unsigned>(height));
+    known_.Touch(x, y, width, height);
 }
 
 void X11DeviceContext::FillRectangles(unsigned long pixel, const std::vector<XRectangle>& rects) {
@@ -206,6 +236,13 @@ void X11DeviceContext::FillRectangles(unsigned long pixel, const std::vector<XRe
     // Xlib takes the list as writable and leaves it as it was.
     XFillRectangles(display_, window_, gc_, const_cast<XRectangle*>(rects.data()),
                     static_cast<int>(rects.size()));
+}
+
+// The outline's pixels lie within its pen's width of the arc's box.
+void X11DeviceContext::TouchArc(const EllipseArc& arc) {
+    const int reach = static_cast<int>(arc.LineWidth) + 1;
+    known_.Touch(arc.X - reach, arc.Y - reach, arc.Width + 2 * reach + 1,
+                 arc.Height + 2 * reach + 1);
 }
 
 void X11DeviceContext::DrawDecorations(XftFont* font, int x, int baseline, int width) {

@@ -4,6 +4,7 @@
 #include "platform/x11/x11_colors.h"
 #include "platform/x11/x11_ellipse.h"
 #include "platform/x11/x11_fonts.h"
+#include "platform/x11/x11_known_fill.h"
 #include "platform/x11/x11_text.h"
 
 #include <X11/Xft/Xft.h>
@@ -53,6 +54,9 @@ public:
     void FillRect(const Rect& rect) override;
     Size TextExtent(std::string_view text) override;
 
+    // The connection that the context draws on; the tests count its requests.
+    Display* Connection() const { return display_; }
+
 private:
     X11DeviceContext(Display* display, ::Window window, GC gc, XftDraw* draw, X11Colors& colors,
                      X11Fonts& fonts);
@@ -64,6 +68,7 @@ private:
     void FillArea(unsigned long pixel, int x, int y, int width, int height);
     void FillRectangles(unsigned long pixel, const std::vector<XRectangle>& rects);
     void DrawDecorations(XftFont* font, int x, int baseline, int width);
+    void TouchArc(const EllipseArc& arc);
 
     Display* display_;
     ::Window window_;
@@ -85,6 +90,10 @@ private:
     Point position_;
     X11EllipseShapes shapes_;
     X11TextImages texts_;
+    // What the window holds under the next drawing, as far as this context
+    // drew it; nothing is known while a clip limits the drawing.
+    X11KnownFill known_;
+    bool clipped_ = false;
 
     // What the GC holds, so that a tick sends no request for a value
     // already set. The GC starts with the foreground 0.

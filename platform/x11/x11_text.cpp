@@ -2,6 +2,7 @@
 
 #include "platform/x11/x11_offscreen.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace platform::x11 {
@@ -30,7 +31,7 @@ X11TextImages::~X11TextImages() {
     }
 }
 
-XImage* X11TextImages::Get(const OpaqueText& text, Size cell) {
+X11TextImages::Entry& X11TextImages::Find(const OpaqueText& text, Size cell) {
     const auto same = [&](const Entry& entry) {
         return entry.Font == text.Font && entry.Pixel == text.Color.pixel &&
                entry.Background == text.Background && SameColor(entry.Color, text.Color.color) &&
@@ -43,8 +44,20 @@ XImage* X11TextImages::Get(const OpaqueText& text, Size cell) {
         found = same(entries_[at]) ? at : count;
     }
     if (found == count) {
-        Entry entry{text.Font,        std::string(text.Text), text.Color.color,
-                    text.Color.pixel, text.Background,        Learn(text, cell)};
+        Entry entry{text.Font,
+                    std::string(text.Text),
+                    text.Color.color,
+                    text.Color.pixel,
+                    text.Background,
+                    cell,
+                    0,
+                    0,
+                    cell.Width,
+                    cell.Height,
+                    nullptr,
+                    std::nullopt,
+                    false};
+        MeasureInk(entry);
         if (count < kKept) {
             entries_.push_back(std::move(entry));
         } else {
@@ -57,48 +70,110 @@ XImage* X11TextImages::Get(const OpaqueText& text, Size cell) {
         }
     }
     last_ = found;
-    XImage* image = entries_[found].Image;
-    // A cell of another size (the same font cannot give one) is drawn anew.
-    return image != nullptr && image->width == cell.Width && image->height == cell.Height ? image
-                                                                                          : nullptr;
+    return entries_[found];
 }
 
-// The glyphs' ink, from the origin at the baseline, within the cell whose
+TextPicture X11TextImages::Get(const OpaqueText& text, Size cell, int x, int y,
+                               const X11KnownFill& window) {
+    Entry& entry = Find(text, cell);
+    // A cell of another size (the same font cannot give one) is drawn anew.
+    if (entry.Refused || entry.Cell.Width != cell.Width || entry.Cell.Height != cell.Height) {
+        return {};
+    }
+    const bool inkInside = entry.Left == 0 && entry.Top == 0 && entry.Width == cell.Width &&
+                           entry.Height == cell.Height;
+    const std::optional<unsigned long> under =
+        inkInside ? std::optional<unsigned long>(text.Background) : UnderInk(entry, x, y, window);
+    if (!under) {
+        return {};
+    }
+    if (entry.Image == nullptr || entry.Under != under) {
+        if (entry.Image != nullptr) {
+            XDestroyImage(entry.Image);
+        }
+        entry.Image = Learn(text, entry, *under);
+        entry.Under = under;
+        entry.Refused = entry.Image == nullptr;
+    }
+    return {entry.Image, entry.Left, entry.Top};
+}
+
+// The glyphs' ink, from the origin at the baseline, with the cell whose
 // top is the font's ascent above it.
-bool X11TextImages::InkInside(const OpaqueText& text, Size cell) {
+void X11TextImages::MeasureInk(Entry& entry) const {
+    if (entry.Font == nullptr || entry.Font->Xft == nullptr) {
+        return;
+    }
     XGlyphInfo ink{};
-    XftTextExtentsUtf8(display_, text.Font->Xft, reinterpret_cast<const FcChar8*>(text.Text.data()),
-                       static_cast<int>(text.Text.size()), &ink);
+    XftTextExtentsUtf8(display_, entry.Font->Xft,
+                       reinterpret_cast<const FcChar8*>(entry.Text.data()),
+                       static_cast<int>(entry.Text.size()), &ink);
     if (ink.width == 0 || ink.height == 0) {
-        return true;
+        return;
     }
     const int left = -ink.x;
-    const int top = text.Font->Xft->ascent - ink.y;
-    return left >= 0 && top >= 0 && left + ink.width <= cell.Width &&
-           top + ink.height <= cell.Height;
+    const int top = entry.Font->Xft->ascent - ink.y;
+    entry.Left = std::min(0, left);
+    entry.Top = std::min(0, top);
+    entry.Width = std::max(entry.Cell.Width, left + ink.width) - entry.Left;
+    entry.Height = std::max(entry.Cell.Height, top + ink.height) - entry.Top;
 }
 
-// The fill and then the glyphs, as the window gets them when the text is
-// drawn there.
-XImage* X11TextImages::Learn(const OpaqueText& text, Size cell) {
-    if (text.Font == nullptr || text.Font->Xft == nullptr || cell.Width <= 0 || cell.Height <= 0 ||
-        cell.Width > kLargest || cell.Height > kLargest ||
-        static_cast<long>(cell.Width) * cell.Height > kLargestArea || !InkInside(text, cell)) {
+// The one pixel that the window holds everywhere around the cell where the
+// ink falls, the text's cell at (x, y); none when it holds no one pixel.
+std::optional<unsigned long> X11TextImages::UnderInk(const Entry& entry, int x, int y,
+                                                     const X11KnownFill& window) const {
+    const int right = entry.Left + entry.Width;
+    const int bottom = entry.Top + entry.Height;
+    const struct {
+        int X, Y, Width, Height;
+    } strips[] = {
+        {x + entry.Left, y + entry.Top, -entry.Left, entry.Height},
+        {x + entry.Cell.Width, y + entry.Top, right - entry.Cell.Width, entry.Height},
+        {x, y + entry.Top, entry.Cell.Width, -entry.Top},
+        {x, y + entry.Cell.Height, entry.Cell.Width, bottom - entry.Cell.Height},
+    };
+    std::optional<unsigned long> under;
+    for (const auto& strip : strips) {
+        if (strip.Width <= 0 || strip.Height <= 0) {
+            continue;
+        }
+        const std::optional<unsigned long> pixel =
+            window.Under(strip.X, strip.Y, strip.Width, strip.Height);
+        if (!pixel || (under && *under != *pixel)) {
+            return std::nullopt;
+        }
+        under = pixel;
+    }
+    return under;
+}
+
+// The pixel under the ink, the fill of the cell and then the glyphs, as the
+// window gets them when the text is drawn there.
+XImage* X11TextImages::Learn(const OpaqueText& text, const Entry& entry, unsigned long under) {
+    if (text.Font == nullptr || text.Font->Xft == nullptr || entry.Width <= 0 ||
+        entry.Height <= 0 || entry.Width > kLargest || entry.Height > kLargest ||
+        static_cast<long>(entry.Width) * entry.Height > kLargestArea) {
         return nullptr;
     }
-    return DrawAndRead(
-        display_, static_cast<unsigned>(cell.Width), static_cast<unsigned>(cell.Height),
-        text.Background, [&](Pixmap pixmap, GC /*gc*/) {
-            const int screen = DefaultScreen(display_);
-            XftDraw* draw = XftDrawCreate(display_, pixmap, DefaultVisual(display_, screen),
-                                          DefaultColormap(display_, screen));
-            if (draw == nullptr) {
-                return false;
-            }
-            fonts_.Draw(draw, text.Color, *text.Font, 0, text.Font->Xft->ascent, text.Text);
-            XftDrawDestroy(draw);
-            return true;
-        });
+    return DrawAndRead(display_, static_cast<unsigned>(entry.Width),
+                       static_cast<unsigned>(entry.Height), under, [&](Pixmap pixmap, GC gc) {
+                           XSetForeground(display_, gc, text.Background);
+                           XFillRectangle(display_, pixmap, gc, -entry.Left, -entry.Top,
+                                          static_cast<unsigned>(entry.Cell.Width),
+                                          static_cast<unsigned>(entry.Cell.Height));
+                           const int screen = DefaultScreen(display_);
+                           XftDraw* draw =
+                               XftDrawCreate(display_, pixmap, DefaultVisual(display_, screen),
+                                             DefaultColormap(display_, screen));
+                           if (draw == nullptr) {
+                               return false;
+                           }
+                           fonts_.Draw(draw, text.Color, *text.Font, -entry.Left,
+                                       -entry.Top + text.Font->Xft->ascent, text.Text);
+                           XftDrawDestroy(draw);
+                           return true;
+                       });
 }
 
 } // namespace platform::x11

@@ -75,6 +75,15 @@ void DrawArcs(Display* display, Window window, platform::Rect box, ColorRef pen,
     XSync(display, False);
 }
 
+void DrawThinLine(Display* display, Window window, platform::Point a, platform::Point b,
+                  ColorRef color) {
+    GC gc = XCreateGC(display, window, 0, nullptr);
+    XSetForeground(display, gc, TrueColorPixel(color));
+    XDrawLine(display, window, gc, a.X, a.Y, b.X, b.Y);
+    XFreeGC(display, gc);
+    XSync(display, False);
+}
+
 std::vector<unsigned long> LongProperty(Display* display, Window window, const char* name) {
     std::vector<unsigned long> items;
     const auto property = xclient::ReadProperty(display, window, Intern(display, name));

@@ -66,6 +66,11 @@ bool HasAtom(const std::vector<unsigned long>& atoms, XAtom atom);
 void DrawArcs(XDisplay* display, XWindow window, platform::Rect box, ColorRef pen, int penWidth,
               const ColorRef* brush);
 
+// A thin line from a to b drawn by another client than the backend; for a
+// 24-bit TrueColor screen.
+void DrawThinLine(XDisplay* display, XWindow window, platform::Point a, platform::Point b,
+                  ColorRef color);
+
 // Sends what a window manager sends when the user clicks the close button.
 void SendDeleteWindow(XDisplay* display, XWindow window);
 

@@ -353,7 +353,8 @@ class OpaqueTexts : public OpaqueTextTest, public ::testing::WithParamInterface<
 
 TEST_P(OpaqueTexts, AreTheFillAndTheGlyphs) { ExpectFillAndGlyphs(GetParam(), kSilver); }
 
-const platform::FontDesc kDialFont{"Arial", -11};
+// The face's numerals are in the form's font, bold.
+const platform::FontDesc kDialFont{"MS Sans Serif", -11, true};
 INSTANTIATE_TEST_SUITE_P(
     Cases, OpaqueTexts,
     ::testing::Values(TextCase{"12", kDialFont, 50, 40}, TextCase{"1", kDialFont, 10, 10},
@@ -414,6 +415,126 @@ TEST_F(OpaqueTextTest, ClippedAsTheFillAndTheGlyphs) {
 // fail (ctest's x11_opaque_text_must_fail runs it).
 TEST_F(OpaqueTextTest, DISABLED_MustFailOnAnotherBackground) {
     ExpectFillAndGlyphs({"12", kDialFont, 50, 40}, 0xC1C1C1);
+}
+
+// A text whose ink leaves its cell goes as one picture only where the
+// window holds one known pixel under that ink: the inside of the filled
+// ellipse or rectangle drawn last, nothing drawn over it since. Whatever
+// the path, the window gets what the cell's fill and the glyphs give.
+struct SpillCase {
+    const char* Name;
+    TextCase Text;
+    bool Dial;       // the ellipse under the text, else a rectangle
+    bool LineAcross; // a line through the ink outside the cell, before the text
+    bool OnePicture; // the text goes as one request
+    friend void PrintTo(const SpillCase& c, std::ostream* out) { *out << c.Name; }
+};
+
+class SpillTest : public OpaqueTextTest {
+protected:
+    // The fill under the text, and the line when the case has one.
+    void Under(const SpillCase& c) {
+        Fill(kBlack);
+        dc_->SelectPen({kWhite, 3, PenStyle::Solid});
+        dc_->SelectBrush({kWhite});
+        if (c.Dial) {
+            dc_->Ellipse(6, 6, 114, 94);
+        } else {
+            dc_->FillRect({10, 10, 110, 90});
+        }
+        if (c.LineAcross) {
+            LineThroughTheInk(c, *dc_);
+        }
+    }
+
+    // A vertical line one pixel right of the cell, where the "4" and the
+    // italic "f" leave it.
+    void LineThroughTheInk(const SpillCase& c, platform::DeviceContext& dc) {
+        const platform::Size cell = Cell(c.Text);
+        dc.SelectPen({kRed, 1, PenStyle::Solid});
+        dc.MoveTo(c.Text.X + cell.Width, c.Text.Y - 5);
+        dc.LineTo(c.Text.X + cell.Width, c.Text.Y + cell.Height + 5);
+    }
+
+    Snapshot Expected(const SpillCase& c) {
+        Under(c);
+        const platform::Size cell = Cell(c.Text);
+        dc_->SelectBrush({kSilver});
+        dc_->FillRect({c.Text.X, c.Text.Y, c.Text.X + cell.Width, c.Text.Y + cell.Height});
+        dc_->SetBkMode(BackgroundMode::Transparent);
+        dc_->WriteText(c.Text.X, c.Text.Y, c.Text.Text);
+        return Settled();
+    }
+
+    // The text opaque over what Under left; the requests that it took.
+    unsigned long Drawn(const SpillCase& c, Snapshot& drawn) {
+        Under(c);
+        Cell(c.Text);
+        dc_->SetBkMode(BackgroundMode::Opaque);
+        Display* display = static_cast<platform::x11::X11DeviceContext&>(*dc_).Connection();
+        const unsigned long first = NextRequest(display);
+        dc_->WriteText(c.Text.X, c.Text.Y, c.Text.Text);
+        const unsigned long requests = NextRequest(display) - first;
+        drawn = Settled();
+        return requests;
+    }
+
+    void ExpectFillAndGlyphs(const SpillCase& c) {
+        const Snapshot expected = Expected(c);
+        for (int time = 1; time <= 2; ++time) {
+            Snapshot got;
+            const unsigned long requests = Drawn(c, got);
+            EXPECT_TRUE(got.Image.Pixels == expected.Image.Pixels)
+                << "drawing " << time << ": " << Differing(got, expected)
+                << " pixels differ from the fill and the glyphs";
+            if (time == 2) {
+                EXPECT_EQ(requests == 1, c.OnePicture) << requests << " requests";
+            }
+        }
+    }
+};
+
+class SpillCases : public SpillTest, public ::testing::WithParamInterface<SpillCase> {};
+
+TEST_P(SpillCases, AreTheFillAndTheGlyphs) { ExpectFillAndGlyphs(GetParam()); }
+
+const TextCase kFour{"4", kDialFont, 30, 40};
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpillCases,
+    ::testing::Values(
+        SpillCase{"four on the dial", kFour, true, false, true},
+        SpillCase{"four on a rectangle", kFour, false, false, true},
+        SpillCase{"italic on the dial",
+                  {"fjord", {"Times New Roman", -16, false, true}, 30, 35},
+                  true,
+                  false,
+                  true},
+        SpillCase{"four with a line across its ink", kFour, true, true, false},
+        SpillCase{"four on the dial's outline", {"4", kDialFont, 108, 40}, true, false, false},
+        SpillCase{"four past the rectangle", {"4", kDialFont, 104, 40}, false, false, false}));
+
+// The case with the line, the line drawn past the context on a connection
+// of its own: the context takes the ink's place for the fill's, and the
+// comparison must fail (ctest's x11_spill_must_fail runs it).
+TEST_F(SpillTest, DISABLED_MustFailOnALineTheContextDidNotDraw) {
+    const SpillCase c{"four with a line unseen", kFour, true, true, false};
+    const Snapshot expected = Expected(c);
+    for (int time = 1; time <= 2; ++time) {
+        Under({c.Name, c.Text, c.Dial, false, false});
+        // The dial reaches the server before the other client's line.
+        XSync(static_cast<platform::x11::X11DeviceContext&>(*dc_).Connection(), False);
+        const platform::Size cell = Cell(c.Text);
+        const int x = c.Text.X + cell.Width;
+        // The context's line leaves out its end point.
+        DrawThinLine(probe_, static_cast<XWindow>(window_), {x, c.Text.Y - 5},
+                     {x, c.Text.Y + cell.Height + 4}, kRed);
+        dc_->SetBkMode(BackgroundMode::Opaque);
+        dc_->WriteText(c.Text.X, c.Text.Y, c.Text.Text);
+        const Snapshot got = Settled();
+        EXPECT_TRUE(got.Image.Pixels == expected.Image.Pixels)
+            << "drawing " << time << ": " << Differing(got, expected)
+            << " pixels differ from the fill and the glyphs";
+    }
 }
 
 TEST_F(DrawingTest, GetDCRestoresTheDefaults) {
