@@ -20,7 +20,12 @@
 #               the server's processor time in µs/s (schedstat)
 #   a tick      the client's and the server's processor time per tick over
 #               <seconds> shown after those, with no observer (schedstat; a
-#               tick a second)
+#               tick a second), in rounds of whole seconds: between rounds
+#               the sessions move to the next processor, so that each
+#               program spends as long on each of them (the processors of a
+#               virtual machine differ, and the load on them changes), and a
+#               round starts half a second after a tick of the clock and
+#               once a tick has passed on the new processor
 #   server instructions a tick
 #               Xvfb under callgrind with the program alone, over <seconds>
 #               ticks after its first drawing
@@ -91,21 +96,57 @@ start_session() {
 # The processor time in ns and the runs of a process, summed over its threads.
 task_stat() { cat /proc/"$1"/task/*/schedstat | awk '{ ns += $1; runs += $3 } END { print ns, runs }'; }
 
-# shown <name>: the delays of <ticks> drawings; then, with no observer
-# asking the server for anything, the processor time of the client and of
-# the server over <seconds>.
+# shown <name>: the delays of <ticks> drawings.
 shown() {
-    local name=$1 dir=$work/$1 c0 c1 s0 s1 t0 t1 runs
+    local name=$1
     DISPLAY=${display[$name]} "$PHASE" "${window[$name]}" "$ticks" $(((ticks + 30) * 1000)) \
-        >"$dir/phase" || echo "${0##*/}: $name drew fewer than $ticks times" >&2
-    read -r c0 runs < <(task_stat "${client[$name]}")
-    read -r s0 runs < <(task_stat "${server[$name]}")
-    t0=$EPOCHREALTIME
-    sleep "$seconds"
-    t1=$EPOCHREALTIME
-    read -r c1 runs < <(task_stat "${client[$name]}")
-    read -r s1 runs < <(task_stat "${server[$name]}")
-    echo "$((c1 - c0)) $((s1 - s0)) $t0 $t1" >"$dir/shown"
+        >"$work/$name/phase" || echo "${0##*/}: $name drew fewer than $ticks times" >&2
+}
+
+# pin <name> <processor>: the program and its server, every thread.
+pin() {
+    taskset -a -p -c "$2" "${client[$1]}" >/dev/null
+    taskset -a -p -c "$2" "${server[$1]}" >/dev/null
+}
+
+# Sleeps to half a second past the wall clock's second, and n seconds more.
+sleep_to_half() {
+    local now=${EPOCHREALTIME/./}
+    local left=$(((1500000 - now % 1000000) % 1000000 + 1000000 * $1))
+    sleep "$((left / 1000000)).$(printf %06d $((left % 1000000)))"
+}
+
+# rounds: with no observer asking the servers for anything, the processor
+# time of each client and server over <seconds>, in one round on each
+# processor for each program, or two when that gives rounds of 5 s or more.
+rounds() {
+    local count=${#cpus[@]} round name i r c1 s1 runs
+    ((seconds / (2 * count) < 5)) || count=$((2 * count))
+    round=$((seconds / count))
+    ((round >= 1)) || round=1
+    declare -A c0 s0 cns sns
+    for name in "${names[@]}"; do cns[$name]=0 sns[$name]=0; done
+    for ((r = 0; r < count; r++)); do
+        for i in "${!names[@]}"; do
+            pin "${names[$i]}" "${cpus[$(((i + r) % ${#cpus[@]}))]}"
+        done
+        sleep_to_half 1
+        for name in "${names[@]}"; do
+            read -r "c0[$name]" runs < <(task_stat "${client[$name]}")
+            read -r "s0[$name]" runs < <(task_stat "${server[$name]}")
+        done
+        sleep_to_half $((round - 1))
+        for name in "${names[@]}"; do
+            read -r c1 runs < <(task_stat "${client[$name]}")
+            read -r s1 runs < <(task_stat "${server[$name]}")
+            cns[$name]=$((cns[$name] + c1 - c0[$name]))
+            sns[$name]=$((sns[$name] + s1 - s0[$name]))
+        done
+    done
+    for name in "${names[@]}"; do
+        echo "${cns[$name]} ${sns[$name]} $((count * round))" >"$work/$name/shown"
+    done
+    for i in "${!names[@]}"; do pin "${names[$i]}" "${cpu[${names[$i]}]}"; done
 }
 
 # minimised <name>: once the manager has iconified the window and a second
@@ -154,6 +195,7 @@ at_once() {
 for i in "${!names[@]}"; do cpu[${names[$i]}]=${cpus[$((i % ${#cpus[@]}))]}; done
 for name in "${names[@]}"; do start_session "$name"; done
 at_once shown
+rounds
 at_once minimised
 stop_sessions
 for name in "${names[@]}"; do start_session "$name" callgrind; done
@@ -166,17 +208,17 @@ percentile() {
 
 commit=$(git -C "$here" rev-parse --short HEAD)
 git -C "$here" diff --quiet HEAD || commit+=" with changes"
-echo "commit $commit, $(date +%F), $(nproc) processors, the programs on ${cpus[*]}; $ticks ticks shown, $seconds s minimised"
+echo "commit $commit, $(date +%F), $(nproc) processors, the programs on ${cpus[*]} in turn; $ticks ticks shown, $seconds s measured shown and minimised"
 echo
 echo "| | delay from the wall-clock second to its face, p50 / p99 | while minimised: wake-ups/s, calls/s; client + server µs/s | client + server µs a tick | server instructions a tick |"
 echo "|---|---|---|---|---|"
 declare -A per_tick
 for name in "${names[@]}"; do
     dir=$work/$name
-    read -r cns sns t0 t1 <"$dir/shown"
+    read -r cns sns n <"$dir/shown"
     read -r runs calls mcns msns <"$dir/minimised"
-    per_tick[$name]=$(awk -v c="$cns" -v s="$sns" -v a="$t0" -v b="$t1" 'BEGIN { n = b - a; printf "%.0f", (c + s) / n / 1000 }')
-    tick=$(awk -v c="$cns" -v s="$sns" -v a="$t0" -v b="$t1" 'BEGIN { n = b - a; printf "%.0f + %.0f", c / n / 1000, s / n / 1000 }')
+    per_tick[$name]=$(awk -v c="$cns" -v s="$sns" -v n="$n" 'BEGIN { printf "%.0f", (c + s) / n / 1000 }')
+    tick=$(awk -v c="$cns" -v s="$sns" -v n="$n" 'BEGIN { printf "%.0f + %.0f", c / n / 1000, s / n / 1000 }')
     asleep=$(awk -v r="$runs" -v k="${calls:-0}" -v c="$mcns" -v s="$msns" -v n="$seconds" \
         'BEGIN { printf "%.1f, %.1f; %.0f + %.0f", r / n, k / n, c / n / 1000, s / n / 1000 }')
     count=$(cat "$work/$name-callgrind/count" 2>/dev/null || echo 0)
