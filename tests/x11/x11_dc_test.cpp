@@ -435,7 +435,7 @@ protected:
     // The fill under the text, and the line when the case has one.
     void Under(const SpillCase& c) {
         Fill(kBlack);
-        dc_->SelectPen({kWhite, 3, PenStyle::Solid});
+        dc_->SelectPen({kGreen, 3, PenStyle::Solid});
         dc_->SelectBrush({kWhite});
         if (c.Dial) {
             dc_->Ellipse(6, 6, 114, 94);
@@ -443,17 +443,17 @@ protected:
             dc_->FillRect({10, 10, 110, 90});
         }
         if (c.LineAcross) {
-            LineThroughTheInk(c, *dc_);
+            LineThroughTheInk(c);
         }
     }
 
     // A vertical line one pixel right of the cell, where the "4" and the
     // italic "f" leave it.
-    void LineThroughTheInk(const SpillCase& c, platform::DeviceContext& dc) {
+    void LineThroughTheInk(const SpillCase& c) {
         const platform::Size cell = Cell(c.Text);
-        dc.SelectPen({kRed, 1, PenStyle::Solid});
-        dc.MoveTo(c.Text.X + cell.Width, c.Text.Y - 5);
-        dc.LineTo(c.Text.X + cell.Width, c.Text.Y + cell.Height + 5);
+        dc_->SelectPen({kRed, 1, PenStyle::Solid});
+        dc_->MoveTo(c.Text.X + cell.Width, c.Text.Y - 5);
+        dc_->LineTo(c.Text.X + cell.Width, c.Text.Y + cell.Height + 5);
     }
 
     Snapshot Expected(const SpillCase& c) {
