@@ -35,7 +35,7 @@ pids=()
 source "$(dirname "$(realpath "$0")")/../tests/lib/x_session.sh"
 OBSERVE=$build/tests/e2e/clock_observer
 cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${pids[@]}"; do signal_child TERM "$pid" || true; done
     stop_x_session
     wait 2>/dev/null || true
     rm -rf "$work"
@@ -68,7 +68,7 @@ start() {
 
 # Ends it; returns once openbox is done with its window.
 stop() {
-    kill "${pid[$1]}"
+    signal_child TERM "${pid[$1]}" || true
     wait "${pid[$1]}" 2>/dev/null || true
     "$OBSERVE" wait-wm 30000
 }
@@ -116,7 +116,7 @@ for name in "${names[@]}"; do
     tracers+=($!)
 done
 sleep "$seconds"
-kill -INT "${tracers[@]}" 2>/dev/null || true
+for tracer in "${tracers[@]}"; do signal_child INT "$tracer" || true; done
 wait "${tracers[@]}" 2>/dev/null || true
 for name in "${names[@]}"; do
     calls[$name]=$(awk '$NF == "total" {print $4}' "$work/$name.strace")

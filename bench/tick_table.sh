@@ -61,7 +61,7 @@ stop_sessions() {
     local name
     for name in "${names[@]}"; do
         if [[ -n ${client[$name]:-} ]]; then
-            kill "${client[$name]}" 2>/dev/null || true
+            signal_child TERM "${client[$name]}" || true
             wait "${client[$name]}" 2>/dev/null || true
         fi
         [[ -z ${wm[$name]:-} ]] || stop_process_group "${wm[$name]}"
@@ -166,7 +166,7 @@ minimised() {
     strace -f -qq -c -o "$dir/strace" -p "${client[$name]}" &
     local tracer=$!
     sleep "$seconds"
-    kill -INT "$tracer" 2>/dev/null || true
+    signal_child INT "$tracer" || true
     wait "$tracer" 2>/dev/null || true
     echo "$((r1 - r0)) $(awk '$NF == "total" { print $4 }' "$dir/strace") $((c1 - c0)) $((s1 - s0))" \
         >"$dir/minimised"

@@ -19,7 +19,7 @@ source "$here/../tests/lib/x_session.sh"
 work=$(mktemp -d)
 clock_pid=""
 finish() {
-    [[ -z $clock_pid ]] || kill "$clock_pid" 2>/dev/null || true
+    [[ -z $clock_pid ]] || signal_child TERM "$clock_pid" || true
     stop_x_session
     rm -rf "$work"
 }
