@@ -91,7 +91,7 @@ stage_mips64el() { stage_linux mips64el; }
 stage_debian() {
     step batch scripts/check-debian.sh build
     step scripts/check-debian.sh test
-    step tests/lib/must_fail.sh 'FAIL  no window titled "Clock" \(within 60 s, or before the program ended, status 0\)' \
+    step tests/lib/must_fail.sh 'FAIL  the program ended with status 0 before a window titled "Clock" showed' \
         tests/debian/broken-program.sh no-window
     step tests/lib/must_fail.sh 'FAIL  the face at 10:10:30 within 60 s' tests/debian/broken-program.sh real-time
 }
