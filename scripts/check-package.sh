@@ -247,10 +247,19 @@ expect_eq "client size" "$(awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x
 # has taken (WM_STATE), then activated. A key sent before goes nowhere.
 "$OBSERVE" wait-wm-state "$WIN" Normal 60000 || bad "openbox did not take the window within 60 s"
 xdotool windowactivate --sync "$WIN" >/dev/null 2>&1 || echo "xdotool could not activate the window"
-xdotool key --clearmodifiers alt+F4
-# A generous deadline, only to fail: an arm64 build under qemu on a loaded
-# machine takes its time.
-if wait_for_exit "$CLOCK_PID" 30000; then
+# openbox lets about one press in a hundred go by on a loaded machine (the
+# window active and focused, a second press closes it), as a user may find
+# too: the press goes again every 5 s while the program runs. A generous
+# deadline, only to fail: an arm64 build under qemu on a loaded machine
+# takes its time.
+presses=0 closed=""
+while [[ -z $closed ]] && ((presses < 6)); do
+    xdotool key --clearmodifiers alt+F4
+    presses=$((presses + 1))
+    ! wait_for_exit "$CLOCK_PID" 5000 || closed=yes
+done
+((presses == 1)) || echo "        Alt+F4 pressed $presses times"
+if [[ -n $closed ]]; then
     CLOCK_PID=""
     expect_eq "exit code after Alt+F4" "$EXIT_STATUS" 0
     expect_eq "standard error" "$(cat "$WORK/clock.err")" ""
