@@ -247,7 +247,7 @@ expect_eq "client size" "$(awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x
 # has taken (WM_STATE), then activated. A key sent before goes nowhere.
 "$OBSERVE" wait-wm-state "$WIN" Normal 60000 || bad "openbox did not take the window within 60 s"
 xdotool windowactivate --sync "$WIN" >/dev/null 2>&1 || echo "xdotool could not activate the window"
-# openbox lets about one press in a hundred go by on a loaded machine (the
+# openbox lets a few presses in a hundred go by on a loaded machine (the
 # window active and focused, a second press closes it), as a user may find
 # too: the press goes again every 5 s while the program runs. A generous
 # deadline, only to fail: an arm64 build under qemu on a loaded machine
