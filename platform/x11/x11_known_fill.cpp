@@ -43,28 +43,24 @@ std::optional<XRectangle> Rectangle(int x, int y, int width, int height) {
 void X11KnownFill::Set(const std::vector<XRectangle>& rects, unsigned long pixel) {
     rects_.assign(rects.begin(), rects.end());
     pixel_ = pixel;
-    known_ = true;
     touched_.clear();
 }
 
 void X11KnownFill::Set(int x, int y, int width, int height, unsigned long pixel) {
-    rects_.clear();
+    Forget();
     if (auto rect = Rectangle(x, y, width, height)) {
         rects_.push_back(*rect);
+        pixel_ = pixel;
     }
-    pixel_ = pixel;
-    known_ = !rects_.empty();
-    touched_.clear();
 }
 
 void X11KnownFill::Forget() {
-    known_ = false;
     rects_.clear();
     touched_.clear();
 }
 
 void X11KnownFill::Touch(int x, int y, int width, int height) {
-    if (!known_ || width <= 0 || height <= 0) {
+    if (rects_.empty() || width <= 0 || height <= 0) {
         return;
     }
     if (auto rect = Rectangle(x, y, width, height)) {
@@ -76,7 +72,7 @@ void X11KnownFill::Touch(int x, int y, int width, int height) {
 
 std::optional<unsigned long> X11KnownFill::Under(int x, int y, int width, int height) const {
     const auto rect = Rectangle(x, y, width, height);
-    if (!known_ || !rect) {
+    if (rects_.empty() || !rect) {
         return std::nullopt;
     }
     const Box box = Of(*rect);

@@ -26,9 +26,9 @@ public:
     std::optional<unsigned long> Under(int x, int y, int width, int height) const;
 
 private:
+    // None when nothing is known.
     std::vector<XRectangle> rects_;
     unsigned long pixel_ = 0;
-    bool known_ = false;
     // A tick draws a dozen texts and three hands over the dial.
     std::vector<XRectangle> touched_;
 };

@@ -471,12 +471,21 @@ protected:
         Under(c);
         Cell(c.Text);
         dc_->SetBkMode(BackgroundMode::Opaque);
-        Display* display = static_cast<platform::x11::X11DeviceContext&>(*dc_).Connection();
-        const unsigned long first = NextRequest(display);
+        const unsigned long first = NextRequest(Connection());
         dc_->WriteText(c.Text.X, c.Text.Y, c.Text.Text);
-        const unsigned long requests = NextRequest(display) - first;
+        const unsigned long requests = NextRequest(Connection()) - first;
         drawn = Settled();
         return requests;
+    }
+
+    Display* Connection() {
+        return static_cast<platform::x11::X11DeviceContext&>(*dc_).Connection();
+    }
+
+    static void ExpectSame(const Snapshot& got, const Snapshot& expected, int time) {
+        EXPECT_TRUE(got.Image.Pixels == expected.Image.Pixels)
+            << "drawing " << time << ": " << Differing(got, expected)
+            << " pixels differ from the fill and the glyphs";
     }
 
     void ExpectFillAndGlyphs(const SpillCase& c) {
@@ -484,9 +493,7 @@ protected:
         for (int time = 1; time <= 2; ++time) {
             Snapshot got;
             const unsigned long requests = Drawn(c, got);
-            EXPECT_TRUE(got.Image.Pixels == expected.Image.Pixels)
-                << "drawing " << time << ": " << Differing(got, expected)
-                << " pixels differ from the fill and the glyphs";
+            ExpectSame(got, expected, time);
             if (time == 2) {
                 EXPECT_EQ(requests == 1, c.OnePicture) << requests << " requests";
             }
@@ -522,7 +529,7 @@ TEST_F(SpillTest, DISABLED_MustFailOnALineTheContextDidNotDraw) {
     for (int time = 1; time <= 2; ++time) {
         Under({c.Name, c.Text, c.Dial, false, false});
         // The dial reaches the server before the other client's line.
-        XSync(static_cast<platform::x11::X11DeviceContext&>(*dc_).Connection(), False);
+        XSync(Connection(), False);
         const platform::Size cell = Cell(c.Text);
         const int x = c.Text.X + cell.Width;
         // The context's line leaves out its end point.
@@ -530,10 +537,7 @@ TEST_F(SpillTest, DISABLED_MustFailOnALineTheContextDidNotDraw) {
                      {x, c.Text.Y + cell.Height + 4}, kRed);
         dc_->SetBkMode(BackgroundMode::Opaque);
         dc_->WriteText(c.Text.X, c.Text.Y, c.Text.Text);
-        const Snapshot got = Settled();
-        EXPECT_TRUE(got.Image.Pixels == expected.Image.Pixels)
-            << "drawing " << time << ": " << Differing(got, expected)
-            << " pixels differ from the fill and the glyphs";
+        ExpectSame(Settled(), expected, time);
     }
 }
 
